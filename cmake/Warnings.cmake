@@ -1,0 +1,13 @@
+# Warnings are errors for all of the project's own code.
+add_compile_options(-Wall -Wextra -Werror -Wno-missing-field-initializers)
+
+if(VELMORA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(VELMORA_RUN_LOG)
+  add_compile_definitions(VELMORA_RUN_LOG=1)
+else()
+  add_compile_definitions(VELMORA_RUN_LOG=0)
+endif()

@@ -1,0 +1,40 @@
+// What the platform's Direct3D layer needs from its window layer: the SDL window
+// behind a window handle, and the list of displays both layers enumerate.
+// Internal to platform/; the system's own code never includes it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/types.h"
+
+struct SDL_Window;
+
+namespace platform::win32 {
+
+// The SDL window that draws a window handle's client area, or null for handles
+// that have none (foreign X11 windows, dialogs).
+SDL_Window* SdlWindowFromHwnd(HWND hwnd);
+
+struct DisplayMode {
+  int width = 0;
+  int height = 0;
+  int refreshRate = 0;     // Hz, 0 when unknown
+  int bitsPerPixel = 32;   // 16, 24 or 32
+};
+
+struct DisplayInfo {
+  std::string deviceName;  // "\\.\DISPLAY1", ...
+  std::string description; // human-readable adapter name
+  RECT bounds{};           // desktop coordinates
+  bool primary = false;
+  DisplayMode current;
+  std::vector<DisplayMode> modes;
+};
+
+// Displays as SDL reports them, or the list a test injected.
+const std::vector<DisplayInfo>& Displays();
+// Replaces the display list until the next call; an empty list goes back to SDL's.
+void InjectDisplaysForTest(std::vector<DisplayInfo> displays);
+
+}  // namespace platform::win32
