@@ -1,0 +1,5 @@
+// The D3DX8 subset the system calls: maths, texture creation from image files, meshes and
+// skinned meshes. Self-contained: includes what it needs.
+#pragma once
+
+#include "platform/d3dx8/math.h"
