@@ -1,0 +1,337 @@
+// Image decoding and pixel conversion: files made here (JPEG with libjpeg, PNG/BMP/TGA with
+// stb_image_write, DDS by hand) must decode to the pixels they were made from.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <stb_image_write.h>
+
+#include "platform/d3dx8/errors.h"
+#include "platform/d3dx8/image.h"
+
+namespace d = platform::d3dx8;
+namespace fmt = platform::d3dx8::fmt;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A 4 × 2 image with distinct colours and alphas, as R, G, B, A bytes.
+const uint8_t kRgba[8][4] = {{255, 0, 0, 255},   {0, 255, 0, 128},   {0, 0, 255, 0},     {255, 255, 255, 255},
+                             {10, 20, 30, 40},   {200, 100, 50, 25}, {0, 0, 0, 255},     {128, 128, 128, 200}};
+
+uint32_t Argb(const uint8_t p[4]) {
+  return (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+}
+
+void Append(void* context, void* data, int size) {
+  auto* out = static_cast<Bytes*>(context);
+  out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+Bytes Encode(const char* kind, int components) {
+  std::vector<uint8_t> pixels;
+  for (const auto& p : kRgba) pixels.insert(pixels.end(), p, p + components);
+  Bytes out;
+  const std::string k = kind;
+  if (k == "png") stbi_write_png_to_func(Append, &out, 4, 2, components, pixels.data(), 4 * components);
+  if (k == "bmp") stbi_write_bmp_to_func(Append, &out, 4, 2, components, pixels.data());
+  if (k == "tga") stbi_write_tga_to_func(Append, &out, 4, 2, components, pixels.data());
+  return out;
+}
+
+Bytes EncodeJpeg(int width, int height, const std::vector<uint8_t>& rgb) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(&rgb[static_cast<size_t>(info.next_scanline) * width * 3]);
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  Bytes out(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return out;
+}
+
+void Put32(Bytes& b, uint32_t v) {
+  for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(v >> (8 * k)));
+}
+
+// A DDS header. For RGB formats pass the bit count and masks; for block formats the FourCC.
+Bytes DdsHeader(uint32_t width, uint32_t height, uint32_t mips, uint32_t fourCC, uint32_t bits = 0,
+                uint32_t r = 0, uint32_t g = 0, uint32_t b = 0, uint32_t a = 0) {
+  Bytes h = {'D', 'D', 'S', ' '};
+  Put32(h, 124);
+  Put32(h, 0x1007 | (mips ? 0x20000u : 0u));
+  Put32(h, height);
+  Put32(h, width);
+  Put32(h, 0);
+  Put32(h, 0);
+  Put32(h, mips);
+  for (int i = 0; i < 11; ++i) Put32(h, 0);
+  Put32(h, 32);
+  Put32(h, fourCC ? 0x4u : (0x40u | (a ? 0x1u : 0u)));
+  Put32(h, fourCC);
+  Put32(h, bits);
+  Put32(h, r);
+  Put32(h, g);
+  Put32(h, b);
+  Put32(h, a);
+  Put32(h, 0x1000);
+  for (int i = 0; i < 4; ++i) Put32(h, 0);
+  EXPECT_EQ(128u, h.size());
+  return h;
+}
+
+TEST(D3dx8Image, LosslessFilesDecodeToTheirPixels) {
+  struct Case {
+    const char* kind;
+    int components;
+    d::ImageFileType type;
+    DWORD format;
+  } cases[] = {
+      {"png", 4, d::ImageFileType::Png, fmt::kA8R8G8B8}, {"png", 3, d::ImageFileType::Png, fmt::kX8R8G8B8},
+      {"bmp", 3, d::ImageFileType::Bmp, fmt::kR8G8B8},   {"tga", 4, d::ImageFileType::Tga, fmt::kA8R8G8B8},
+      {"tga", 3, d::ImageFileType::Tga, fmt::kR8G8B8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.components));
+    const Bytes file = Encode(c.kind, c.components);
+    ASSERT_FALSE(file.empty());
+    d::DecodedImage image;
+    ASSERT_EQ(S_OK, d::DecodeImage(file.data(), file.size(), &image));
+    EXPECT_EQ(c.type, image.fileType);
+    EXPECT_EQ(c.format, image.fileFormat);
+    ASSERT_EQ(1u, image.levels.size());
+    ASSERT_EQ(4u, image.levels[0].width);
+    ASSERT_EQ(2u, image.levels[0].height);
+    for (int i = 0; i < 8; ++i) {
+      uint32_t expected = Argb(kRgba[i]);
+      if (c.components == 3) expected |= 0xff000000u;
+      EXPECT_EQ(expected, image.levels[0].pixels[i]) << "pixel " << i;
+    }
+  }
+}
+
+TEST(D3dx8Image, JpegDecodesTopRowFirst) {
+  // 16 × 16: the top half red, the bottom half blue (whole 8 × 8 blocks, so little ringing).
+  std::vector<uint8_t> rgb(16 * 16 * 3);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      uint8_t* p = &rgb[(y * 16 + x) * 3];
+      p[0] = y < 8 ? 220 : 0;
+      p[2] = y < 8 ? 0 : 220;
+    }
+  const Bytes file = EncodeJpeg(16, 16, rgb);
+  d::DecodedImage image;
+  ASSERT_EQ(S_OK, d::DecodeImage(file.data(), file.size(), &image));
+  EXPECT_EQ(d::ImageFileType::Jpg, image.fileType);
+  EXPECT_EQ(fmt::kX8R8G8B8, image.fileFormat);
+  ASSERT_EQ(16u, image.width);
+  const uint32_t top = image.levels[0].pixels[3 * 16 + 3], bottom = image.levels[0].pixels[12 * 16 + 12];
+  EXPECT_EQ(0xffu, top >> 24);
+  EXPECT_NEAR(220, static_cast<int>((top >> 16) & 0xff), 12);
+  EXPECT_NEAR(0, static_cast<int>(top & 0xff), 12);
+  EXPECT_NEAR(220, static_cast<int>(bottom & 0xff), 12);
+  EXPECT_NEAR(0, static_cast<int>((bottom >> 16) & 0xff), 12);
+}
+
+TEST(D3dx8Image, DdsUncompressedFormatsAndMipChain) {
+  struct Case {
+    const char* name;
+    Bytes header;
+    Bytes level0;  // 2 × 1 pixels
+    DWORD format;
+    uint32_t expected[2];
+  } cases[] = {
+      {"A8R8G8B8", DdsHeader(2, 1, 0, 0, 32, 0xff0000, 0xff00, 0xff, 0xff000000u),
+       {0x30, 0x20, 0x10, 0x80, 0xff, 0xff, 0xff, 0x00}, fmt::kA8R8G8B8, {0x80102030u, 0x00ffffffu}},
+      {"X8R8G8B8", DdsHeader(2, 1, 0, 0, 32, 0xff0000, 0xff00, 0xff),
+       {0x30, 0x20, 0x10, 0x00, 1, 2, 3, 4}, fmt::kX8R8G8B8, {0xff102030u, 0xff030201u}},
+      {"R5G6B5", DdsHeader(2, 1, 0, 0, 16, 0xf800, 0x7e0, 0x1f),
+       {0x00, 0xf8, 0x1f, 0x00}, fmt::kR5G6B5, {0xffff0000u, 0xff0000ffu}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes file = c.header;
+    file.insert(file.end(), c.level0.begin(), c.level0.end());
+    d::DecodedImage image;
+    ASSERT_EQ(S_OK, d::DecodeImage(file.data(), file.size(), &image));
+    EXPECT_EQ(d::ImageFileType::Dds, image.fileType);
+    EXPECT_EQ(c.format, image.fileFormat);
+    ASSERT_EQ(1u, image.levels.size());
+    EXPECT_EQ(c.expected[0], image.levels[0].pixels[0]);
+    EXPECT_EQ(c.expected[1], image.levels[0].pixels[1]);
+    EXPECT_EQ(c.level0, image.rawLevels[0]);
+  }
+
+  // A 4 × 2 A8R8G8B8 chain of three levels (4×2, 2×1, 1×1), each level a flat colour.
+  Bytes file = DdsHeader(4, 2, 3, 0, 32, 0xff0000, 0xff00, 0xff, 0xff000000u);
+  const uint32_t colours[3] = {0xff112233u, 0x80445566u, 0x10778899u};
+  const int counts[3] = {8, 2, 1};
+  for (int level = 0; level < 3; ++level)
+    for (int i = 0; i < counts[level]; ++i) Put32(file, colours[level]);
+  d::DecodedImage image;
+  ASSERT_EQ(S_OK, d::DecodeImage(file.data(), file.size(), &image));
+  ASSERT_EQ(3u, image.levels.size());
+  for (int level = 0; level < 3; ++level) {
+    EXPECT_EQ(static_cast<size_t>(counts[level]), image.levels[level].pixels.size());
+    EXPECT_EQ(colours[level], image.levels[level].pixels.back());
+  }
+  EXPECT_EQ(2u, image.levels[1].width);
+  EXPECT_EQ(1u, image.levels[2].height);
+
+  // The same chain cut inside its last level keeps the complete levels.
+  file.resize(file.size() - 2);
+  ASSERT_EQ(S_OK, d::DecodeImage(file.data(), file.size(), &image));
+  EXPECT_EQ(2u, image.levels.size());
+}
+
+TEST(D3dx8Image, DdsBlockFormats) {
+  // Endpoints pure red (0xF800) and pure blue (0x001F); the index rows pick 0,1,2,3 in turn.
+  const uint8_t color4[8] = {0x00, 0xf8, 0x1f, 0x00, 0xe4, 0xe4, 0xe4, 0xe4};  // c0 > c1: four colours
+  const uint8_t color3[8] = {0x1f, 0x00, 0x00, 0xf8, 0xe4, 0xe4, 0xe4, 0xe4};  // c0 < c1: three + transparent
+  const uint32_t red = 0xffff0000u, blue = 0xff0000ffu;
+  const uint32_t twoThirdsRed = 0xffaa0055u, oneThirdRed = 0xff5500aau;
+  struct Case {
+    const char* name;
+    DWORD fourCC;
+    Bytes block;
+    uint32_t expectedRow[4];
+  } cases[] = {
+      {"DXT1 four colours", fmt::kDxt1, Bytes(color4, color4 + 8), {red, blue, twoThirdsRed, oneThirdRed}},
+      {"DXT1 transparent", fmt::kDxt1, Bytes(color3, color3 + 8), {blue, red, 0xff800080u, 0x00000000u}},
+  };
+  Bytes dxt3(16, 0);
+  for (int i = 0; i < 8; ++i) dxt3[i] = 0xf0;  // even pixels alpha 0, odd pixels alpha 15
+  std::memcpy(&dxt3[8], color4, 8);
+  Bytes dxt5(16, 0);
+  dxt5[0] = 255;  // alpha0
+  dxt5[1] = 0;    // alpha1 (a0 > a1: eight interpolated steps)
+  // 3-bit indices 0, 1, 2, 7 for the first row: bits 000 001 010 111.
+  const uint64_t bits = 0u | (1u << 3) | (2u << 6) | (7u << 9);
+  for (int k = 0; k < 6; ++k) dxt5[2 + k] = static_cast<uint8_t>(bits >> (8 * k));
+  std::memcpy(&dxt5[8], color4, 8);
+
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back({"DXT3", fmt::kDxt3, dxt3,
+                 {red & 0xffffff, blue, twoThirdsRed & 0xffffff, oneThirdRed}});
+  // Alpha index 1 is alpha1 = 0, index 2 is (6·a0 + a1) / 7, index 7 is (a0 + 6·a1) / 7.
+  all.push_back({"DXT5", fmt::kDxt5, dxt5,
+                 {red, blue & 0xffffff, (twoThirdsRed & 0xffffff) | (((6 * 255 + 3) / 7) << 24),
+                  (oneThirdRed & 0xffffff) | (((1 * 255 + 3) / 7) << 24)}});
+  for (Case& c : all) {
+    SCOPED_TRACE(c.name);
+    Bytes file = DdsHeader(4, 4, 0, c.fourCC);
+    file.insert(file.end(), c.block.begin(), c.block.end());
+    d::DecodedImage image;
+    ASSERT_EQ(S_OK, d::DecodeImage(file.data(), file.size(), &image));
+    EXPECT_EQ(c.fourCC, image.fileFormat);
+    ASSERT_EQ(16u, image.levels[0].pixels.size());
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(c.expectedRow[x], image.levels[0].pixels[x]) << "x " << x;
+  }
+}
+
+TEST(D3dx8Image, BadDataIsInvalidData) {
+  const Bytes png = Encode("png", 4);
+  Bytes truncatedDds = DdsHeader(4, 4, 0, fmt::kDxt1);
+  truncatedDds.resize(truncatedDds.size() + 4);
+  Bytes hugeDds = DdsHeader(100000, 100000, 0, 0, 32, 0xff0000, 0xff00, 0xff);
+  Bytes unknownFourCC = DdsHeader(4, 4, 0, 0x30315844);  // 'DX10'
+  unknownFourCC.resize(unknownFourCC.size() + 64);
+  struct Case {
+    const char* name;
+    Bytes data;
+  } cases[] = {
+      {"empty", {}},
+      {"three bytes", {0xff, 0xd8, 0xff}},
+      {"garbage", Bytes(64, 0x5a)},
+      {"png cut in half", Bytes(png.begin(), png.begin() + png.size() / 2)},
+      {"jpeg header only", {0xff, 0xd8, 0xff, 0xe0, 0, 16, 'J', 'F', 'I', 'F', 0}},
+      {"dds header only", DdsHeader(4, 4, 0, fmt::kDxt1)},
+      {"dds level short", truncatedDds},
+      {"dds absurd size", hugeDds},
+      {"dds unknown fourcc", unknownFourCC},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    d::DecodedImage image;
+    EXPECT_EQ(D3DXERR_INVALIDDATA, d::DecodeImage(c.data.data(), c.data.size(), &image));
+  }
+}
+
+TEST(D3dx8Image, ResampleFilters) {
+  d::Surface checker{2, 2, {0xff000000u, 0xffffffffu, 0xffffffffu, 0xff000000u}};
+  d::Surface one = d::Resample(checker, 1, 1, 5 /* box */);
+  EXPECT_EQ(0xff808080u, one.pixels[0]);
+  d::Surface point = d::Resample(checker, 4, 4, 2 /* point */);
+  EXPECT_EQ(0xff000000u, point.pixels[0]);
+  EXPECT_EQ(0xff000000u, point.pixels[5]);
+  EXPECT_EQ(0xffffffffu, point.pixels[2]);
+  d::Surface none = d::Resample(checker, 3, 1, 1 /* none */);
+  EXPECT_EQ((std::vector<uint32_t>{0xff000000u, 0xffffffffu, 0}), none.pixels);
+  // Enlarging linearly keeps the corners and blends between them.
+  d::Surface ramp{2, 1, {0xff000000u, 0xff0000ffu}};
+  d::Surface wide = d::Resample(ramp, 4, 1, 4 /* triangle */);
+  EXPECT_EQ(0xff000000u, wide.pixels[0]);
+  EXPECT_EQ(0xff0000ffu, wide.pixels[3]);
+  EXPECT_EQ(0xff000040u, wide.pixels[1]);
+  // Shrinking 3 → 2 weights the shared middle pixel half and half.
+  d::Surface three{3, 1, {0xff0000f0u, 0xff000030u, 0xff000000u}};
+  d::Surface two = d::Resample(three, 2, 1, 5);
+  EXPECT_EQ(0xff0000b0u, two.pixels[0]);  // (240 + 0.5·48) / 1.5 = 176
+  EXPECT_EQ(0xff000010u, two.pixels[1]);  // (0.5·48 + 0) / 1.5 = 16
+}
+
+TEST(D3dx8Image, ConvertToTextureFormats) {
+  const d::Surface px{1, 1, {0x80ff8000u}};  // alpha 128, red 255, green 128, blue 0
+  struct Case {
+    DWORD format;
+    uint32_t expected;
+    size_t bytes;
+  } cases[] = {
+      {fmt::kA8R8G8B8, 0x80ff8000u, 4}, {fmt::kX8R8G8B8, 0xffff8000u, 4}, {fmt::kR8G8B8, 0xff8000u, 3},
+      {fmt::kR5G6B5, (31u << 11) | (32u << 5), 2}, {fmt::kA1R5G5B5, 0x8000u | (31u << 10) | (16u << 5), 2},
+      {fmt::kX1R5G5B5, 0x8000u | (31u << 10) | (16u << 5), 2}, {fmt::kA4R4G4B4, (8u << 12) | (15u << 8) | (8u << 4), 2},
+      {fmt::kA8, 0x80u, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    uint8_t out[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(d::ConvertSurface(px, c.format, out, 4));
+    uint32_t v = 0;
+    for (size_t k = 0; k < c.bytes; ++k) v |= uint32_t{out[k]} << (8 * k);
+    EXPECT_EQ(c.expected, v);
+  }
+  EXPECT_FALSE(d::IsWritableFormat(0x12345678u));
+
+  // Block formats round-trip a flat colour (exactly representable in 5:6:5) through encode + decode.
+  const d::Surface flat{4, 4, std::vector<uint32_t>(16, 0xffff0000u)};
+  for (DWORD f : {fmt::kDxt1, fmt::kDxt3, fmt::kDxt5}) {
+    SCOPED_TRACE(f);
+    uint8_t block[16];
+    ASSERT_TRUE(d::ConvertSurface(flat, f, block, 16));
+    uint32_t decoded[16];
+    d::DecodeDxtBlock(f, block, decoded);
+    for (uint32_t p : decoded) EXPECT_EQ(0xffff0000u, p);
+  }
+}
+
+}  // namespace
