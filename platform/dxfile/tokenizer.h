@@ -1,0 +1,76 @@
+// One token stream over the body of an X file, for both encodings. Binary
+// integer and float lists are handed out one element at a time, so the parser
+// reads values by template without caring where a writer split its lists.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/dxfile.h"
+
+namespace platform::dxfile {
+
+enum class Tok : uint8_t {
+  End, Name, String, Integer, Float, Guid,
+  OBrace, CBrace, OParen, CParen, OBracket, CBracket, OAngle, CAngle, Dot, Comma, Semicolon,
+  Template, Array,
+  // Type keywords.
+  Word, Dword, FloatType, Double, Char, Uchar, Byte, Sword, Sdword, Void, Lpstr, Unicode, Cstring,
+  StringType, Ulonglong, Binary, BinaryResource,
+};
+
+struct Token {
+  Tok kind = Tok::End;
+  std::string_view text;  // Name and String bytes; the spelling of any text token
+  int64_t ival = 0;       // Integer
+  double fval = 0;        // Float (and Integer, converted)
+  GUID guid{};            // Guid
+  size_t pos = 0;         // byte offset of the token in the body
+};
+
+class Tokenizer {
+ public:
+  Tokenizer(const char* body, size_t size, bool binary, unsigned floatBits);
+
+  const Token& Peek() {
+    if (!havePeek_) {
+      Read(peek_);
+      havePeek_ = true;
+    }
+    return peek_;
+  }
+  Token Next() {
+    if (havePeek_) {
+      havePeek_ = false;
+      return peek_;
+    }
+    Token t;
+    Read(t);
+    return t;
+  }
+  size_t Position() const { return havePeek_ ? peek_.pos : pos_; }
+  size_t Remaining() const { return size_ - pos_; }
+  bool binary() const { return binary_; }
+
+ private:
+  void Read(Token& t);
+  void ReadText(Token& t);
+  void ReadBinary(Token& t);
+  void ReadWord(Token& t);
+  void ReadGuidText(Token& t);
+
+  const char* body_;
+  size_t size_;
+  size_t pos_ = 0;
+  bool binary_;
+  unsigned floatBytes_;
+  // Binary list state: elements left in the current INTEGER_LIST/FLOAT_LIST.
+  uint32_t listLeft_ = 0;
+  bool listFloat_ = false;
+  bool havePeek_ = false;
+  Token peek_;
+};
+
+const char* TokName(Tok t);
+
+}  // namespace platform::dxfile
