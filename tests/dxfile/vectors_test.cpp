@@ -1,0 +1,92 @@
+// Every real X file in the shared vectors is read, and its counts match the
+// features the manifest lists for it; the broken ones are rejected cleanly.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/vectors.h"
+#include "tools/velmora3d-xfile/xfile_summary.h"
+
+namespace {
+
+std::vector<char> ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct ManifestRow {
+  std::string file, header, features, note;
+};
+
+std::vector<ManifestRow> ReadManifest(const std::filesystem::path& dir) {
+  std::ifstream in(dir / "MANIFEST.tsv");
+  std::vector<ManifestRow> rows;
+  std::string line;
+  std::getline(in, line);  // column names
+  while (std::getline(in, line)) {
+    std::vector<std::string> cols;
+    std::stringstream ss(line);
+    std::string c;
+    while (std::getline(ss, c, '\t')) cols.push_back(c);
+    if (cols.size() < 10) continue;
+    rows.push_back({cols[0], cols[3], cols[6], cols[9]});
+  }
+  return rows;
+}
+
+// A count from the features column ("meshes 6", "35 SkinWeights"), or -1 when absent.
+long Feature(const std::string& features, const std::string& pattern) {
+  std::smatch m;
+  if (std::regex_search(features, m, std::regex(pattern))) return std::stol(m[1]);
+  return -1;
+}
+
+TEST(DxFileVectors, EveryFileMatchesItsManifestRow) {
+  VELMORA_REQUIRE_VECTORS(vectors);
+  auto rows = ReadManifest(vectors / "x");
+  ASSERT_FALSE(rows.empty());
+  for (const ManifestRow& row : rows) {
+    SCOPED_TRACE(row.file);
+    auto data = ReadAll(vectors / "x" / row.file);
+    velmora::xfile::Summary s;
+    std::string error;
+    HRESULT hr = velmora::xfile::Summarize(data.data(), data.size(), &s, &error);
+    if (row.note.rfind("NEGATIVE", 0) == 0) {
+      EXPECT_TRUE(FAILED(hr));
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    ASSERT_EQ(hr, S_OK) << error;
+    const std::string& f = row.features;
+    EXPECT_EQ(s.frames, Feature(f, R"(frames (\d+))"));
+    EXPECT_EQ(s.meshes, Feature(f, R"(meshes (\d+))"));
+    EXPECT_EQ(s.meshVertices, static_cast<uint64_t>(Feature(f, R"(verts (\d+))")));
+    EXPECT_EQ(s.faces, static_cast<uint64_t>(Feature(f, R"(faces (\d+))")));
+    if (long mat = Feature(f, R"(materials (\d+))"); mat >= 0) {
+      EXPECT_EQ(s.materials, mat);
+    }
+    EXPECT_EQ(static_cast<long>(s.textures.size()), std::max(0l, Feature(f, R"(textures (\d+))")));
+    EXPECT_EQ(s.skinWeights, std::max(0l, Feature(f, R"((\d+) SkinWeights)")));
+    EXPECT_EQ(s.animSets, std::max(0l, Feature(f, R"((\d+) AnimationSet)")));
+    EXPECT_EQ(s.animations, std::max(0l, Feature(f, R"((\d+) Animation\b)")));
+    std::string keyTypes;
+    for (auto& [type, n] : s.keyTypes) keyTypes += (keyTypes.empty() ? "" : ", ") + std::to_string(type);
+    std::smatch m;
+    std::string expectTypes;
+    if (std::regex_search(f, m, std::regex(R"(keyTypes \[([^\]]*)\])"))) expectTypes = m[1];
+    EXPECT_EQ(keyTypes, expectTypes);
+    ASSERT_EQ(row.header.size(), 16u);
+    std::string format = row.header.substr(8, 4);
+    if (format.back() == ' ') format.pop_back();
+    EXPECT_EQ(s.format, format);
+    EXPECT_EQ(s.floatBits, std::stoul(row.header.substr(12, 4)));
+  }
+}
+
+}  // namespace
