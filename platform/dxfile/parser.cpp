@@ -41,7 +41,7 @@ bool IsSeparator(Tok t) { return t == Tok::Comma || t == Tok::Semicolon; }
 class Parser {
  public:
   Parser(const char* body, size_t size, bool binary, unsigned floatBits, Document& doc, bool templatesOnly)
-      : tok_(body, size, binary, floatBits), doc_(doc), templatesOnly_(templatesOnly), bodySize_(size) {}
+      : tok_(body, size, binary, floatBits), doc_(doc), templatesOnly_(templatesOnly) {}
 
   void Run() {
     for (;;) {
@@ -370,7 +370,6 @@ class Parser {
   Tokenizer tok_;
   Document& doc_;
   bool templatesOnly_;
-  size_t bodySize_;
 };
 
 int Digits(const uint8_t* p, int n) {
