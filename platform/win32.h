@@ -2,4 +2,13 @@
 #pragma once
 
 #include "platform/win32/types.h"
+#include "platform/win32/errors.h"
 #include "platform/win32/time.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/timer.h"
+#include "platform/win32/window.h"
+#include "platform/win32/input.h"
+#include "platform/win32/display.h"
+#include "platform/win32/message_box.h"
+#include "platform/win32/module.h"
+#include "platform/win32/system.h"

@@ -37,4 +37,17 @@ const std::vector<DisplayInfo>& Displays();
 // Replaces the display list until the next call; an empty list goes back to SDL's.
 void InjectDisplaysForTest(std::vector<DisplayInfo> displays);
 
+// What the Direct3D layer needs to tell a lost device: whether the window is minimised or
+// without the focus now, and a count of the times it was minimised or lost the focus, so a
+// change since the last look shows even when the window is back by then.
+struct WindowActivity {
+  bool exists = false;
+  bool minimized = false;
+  bool focused = false;      // this window has the keyboard focus
+  bool appActive = false;    // one of the process's windows has it
+  uint32_t deactivations = 0;
+};
+// Takes pending window events into account first.
+WindowActivity GetWindowActivity(HWND hwnd);
+
 }  // namespace platform::win32

@@ -1,0 +1,166 @@
+// FindWindowA across processes. Our own windows are looked up in the window table; other
+// processes' windows through X11 (WM_CLASS and the window name) when there is a display,
+// and through small records in a per-user runtime directory, which also works headless.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/win32/errors.h"
+#include "platform/win32/find_window_internal.h"
+#include "platform/win32/window_internal.h"
+
+namespace platform::win32 {
+namespace {
+
+bool Matches(const std::string& className, const std::string& title, LPCSTR wantClass, LPCSTR wantTitle) {
+  if (wantClass && strcasecmp(className.c_str(), wantClass) != 0) return false;
+  if (wantTitle && title != wantTitle) return false;
+  return true;
+}
+
+std::string RecordPath(const std::string& dir, const WindowRecord& w) {
+  return dir + "/" + std::to_string(getpid()) + "-" +
+         std::to_string(reinterpret_cast<uintptr_t>(w.handle) & 0xFFFFFFFFu) + ".window";
+}
+
+// A directory we may trust: ours, a real directory, not writable by anyone else.
+bool UsableDirectory(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) {
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (lstat(path.c_str(), &st) != 0) return false;
+  }
+  return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 0077) == 0;
+}
+
+// The kernel's start time of a process (field 22 of /proc/<pid>/stat), so that a record
+// whose process ended and whose number went to a new process is not taken for live.
+std::string StartTime(long pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t paren = stat.rfind(')');
+  if (paren == std::string::npos) return {};
+  std::istringstream fields(stat.substr(paren + 2));
+  std::string field;
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+  }
+  return field;
+}
+
+struct Record {
+  long pid = 0;
+  std::string className, title, started;
+};
+
+bool ReadRecord(const std::string& file, Record* r) {
+  std::ifstream in(file);
+  std::string pidLine;
+  if (!std::getline(in, pidLine) || !std::getline(in, r->className) || !std::getline(in, r->title) ||
+      !std::getline(in, r->started))
+    return false;
+  r->pid = std::strtol(pidLine.c_str(), nullptr, 10);
+  return true;
+}
+
+bool RecordAlive(const Record& r) {
+  if (r.pid <= 0 || (kill(static_cast<pid_t>(r.pid), 0) != 0 && errno != EPERM)) return false;
+  return StartTime(r.pid) == r.started;
+}
+
+// Removes this process's records when it ends without destroying its windows.
+struct RecordCleanup {
+  ~RecordCleanup() {
+    std::string dir = WindowRecordDirectory();
+    DIR* d = dir.empty() ? nullptr : opendir(dir.c_str());
+    if (!d) return;
+    std::string prefix = std::to_string(getpid()) + "-";
+    while (dirent* e = readdir(d))
+      if (std::string(e->d_name).rfind(prefix, 0) == 0) unlink((dir + "/" + e->d_name).c_str());
+    closedir(d);
+  }
+} g_recordCleanup;
+
+HWND FindInRecords(LPCSTR wantClass, LPCSTR wantTitle) {
+  std::string dir = WindowRecordDirectory();
+  if (dir.empty()) return nullptr;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return nullptr;
+  HWND found = nullptr;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name.size() < 8 || name.compare(name.size() - 7, 7, ".window") != 0) continue;
+    std::string path = dir + "/" + name;
+    Record r;
+    if (!ReadRecord(path, &r)) continue;  // being written right now, or not ours
+    if (!RecordAlive(r)) {
+      unlink(path.c_str());  // left behind by a process that ended without cleaning up
+      continue;
+    }
+    if (r.pid != getpid() && Matches(r.className, r.title, wantClass, wantTitle)) {
+      // Another process's window has no handle here; its record's number stands for it.
+      unsigned long serial = std::strtoul(name.c_str() + name.find('-') + 1, nullptr, 10);
+      found = reinterpret_cast<HWND>(static_cast<uintptr_t>(kOwnHandleTag | (uint64_t{1} << 39) | serial));
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+}  // namespace
+
+std::string WindowRecordDirectory() {
+  std::string dir;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/')
+    dir = std::string(runtime) + "/velmora3d";
+  else
+    dir = "/tmp/velmora3d-" + std::to_string(getuid());
+  return UsableDirectory(dir) ? dir : std::string();
+}
+
+void PublishWindow(const WindowRecord& w) {
+  std::string dir = WindowRecordDirectory();
+  if (dir.empty()) return;
+  std::string path = RecordPath(dir, w), temp = path + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    // Titles and class names are one line each; a line break would split the record.
+    auto oneLine = [](std::string s) {
+      for (char& c : s)
+        if (c == '\n' || c == '\r') c = ' ';
+      return s;
+    };
+    out << getpid() << '\n' << oneLine(w.className) << '\n' << oneLine(w.title) << '\n' << StartTime(getpid()) << '\n';
+    if (!out) return;
+  }
+  if (rename(temp.c_str(), path.c_str()) != 0) unlink(temp.c_str());
+}
+
+void UnpublishWindow(const WindowRecord& w) {
+  if (w.style & WS_CHILD) return;
+  std::string dir = WindowRecordDirectory();
+  if (!dir.empty()) unlink(RecordPath(dir, w).c_str());
+}
+
+}  // namespace platform::win32
+
+using namespace platform::win32;
+
+HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
+  if (lpClassName && !*lpClassName) lpClassName = nullptr;
+  for (const auto& w : AllWindows())
+    if (!(w->style & WS_CHILD) && Matches(w->className, w->title, lpClassName, lpWindowName)) return w->handle;
+  if (HWND h = FindInRecords(lpClassName, lpWindowName)) return h;
+  if (unsigned long x = FindX11Window(lpClassName, lpWindowName)) return reinterpret_cast<HWND>(static_cast<uintptr_t>(x));
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  return nullptr;
+}

@@ -1,0 +1,226 @@
+// The per-thread message queue: posted messages first, then input, then the quit request,
+// then paint requests, then expired timers, as Windows orders them.
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/win32/errors.h"
+#include "platform/win32/input.h"
+#include "platform/win32/time.h"
+#include "platform/win32/window_internal.h"
+
+namespace platform::win32 {
+namespace {
+
+thread_local std::shared_ptr<MessageQueue> t_queue;
+thread_local DWORD t_lastMessageTime = 0;
+
+bool MatchesWindow(HWND msgHwnd, HWND filter) {
+  if (!filter) return true;
+  if (filter == reinterpret_cast<HWND>(-1)) return msgHwnd == nullptr;
+  return msgHwnd == filter || IsChild(filter, msgHwnd);
+}
+
+bool MatchesRange(UINT message, UINT min, UINT max) {
+  if (min == 0 && max == 0) return true;
+  return message >= min && message <= max;
+}
+
+bool TakeFrom(std::deque<MSG>& queue, HWND filter, UINT min, UINT max, bool remove, MSG* out) {
+  for (auto it = queue.begin(); it != queue.end(); ++it) {
+    if (MatchesWindow(it->hwnd, filter) && MatchesRange(it->message, min, max)) {
+      *out = *it;
+      if (remove) queue.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TakePaint(HWND filter, UINT min, UINT max, MSG* out) {
+  if (!MatchesRange(WM_PAINT, min, max)) return false;
+  const DWORD thread = GetCurrentThreadId();
+  for (const auto& w : AllWindows()) {
+    if (!w->needsPaint || !w->queue || w->queue->threadId != thread || !MatchesWindow(w->handle, filter)) continue;
+    if (!IsWindowVisible(w->handle)) continue;
+    *out = MSG{w->handle, WM_PAINT, 0, 0, GetTickCount(), {}};
+    return true;
+  }
+  return false;
+}
+
+MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG m{hwnd, message, wParam, lParam, GetTickCount(), {}};
+  GetCursorPos(&m.pt);
+  return m;
+}
+
+bool Peek(MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
+  PumpWindowEvents();
+  MessageQueue& q = *CurrentQueue();
+  bool found = false;
+  {
+    std::lock_guard lock(q.mutex);
+    if (TakeFrom(q.posted, filter, min, max, remove, msg) || TakeFrom(q.input, filter, min, max, remove, msg)) {
+      found = true;
+    } else if (q.quitPosted) {
+      *msg = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0);
+      if (remove) q.quitPosted = false;
+      found = true;
+    }
+  }
+  if (!found) found = TakePaint(filter, min, max, msg);
+  if (!found && MatchesRange(WM_TIMER, min, max)) found = TakeDueTimer(q, filter, remove, msg);
+  if (found) t_lastMessageTime = msg->time;
+  return found;
+}
+
+bool ValidFilter(HWND filter) {
+  return !filter || filter == reinterpret_cast<HWND>(-1) || FindWindowRecord(filter) != nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<MessageQueue> CurrentQueue() {
+  if (!t_queue) {
+    t_queue = std::make_shared<MessageQueue>();
+    t_queue->threadId = GetCurrentThreadId();
+  }
+  return t_queue;
+}
+
+void WakeQueue(MessageQueue& queue) {
+  std::lock_guard lock(queue.mutex);
+  queue.wake.notify_all();
+}
+
+void PostInputMessage(const WindowRecord& window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!window.queue) return;
+  MSG m = MakeMessage(window.handle, message, wParam, lParam);
+  std::lock_guard lock(window.queue->mutex);
+  window.queue->input.push_back(m);
+  window.queue->wake.notify_all();
+}
+
+void PumpWindowEvents() {
+  PumpSdlEvents();
+  PumpX11ChildEvents();
+}
+
+}  // namespace platform::win32
+
+using namespace platform::win32;
+
+DWORD WINAPI GetCurrentThreadId() {
+  static thread_local DWORD id = static_cast<DWORD>(syscall(SYS_gettid));
+  return id;
+}
+
+BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  std::shared_ptr<MessageQueue> q;
+  if (!hWnd) {
+    q = CurrentQueue();
+  } else if (auto w = FindWindowRecord(hWnd)) {
+    q = w->queue;
+  }
+  if (!q) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  MSG m{hWnd, Msg, wParam, lParam, GetTickCount(), {}};
+  std::lock_guard lock(q->mutex);
+  q->posted.push_back(m);
+  q->wake.notify_all();
+  return TRUE;
+}
+
+BOOL WINAPI PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (idThread != GetCurrentThreadId()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return PostMessageA(nullptr, Msg, wParam, lParam);
+}
+
+LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (!FindWindowRecord(hWnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  return SendToWindow(hWnd, Msg, wParam, lParam);
+}
+
+BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
+  if (!lpMsg) return FALSE;
+  return Peek(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0);
+}
+
+BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
+  if (!lpMsg || !ValidFilter(hWnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return -1;
+  }
+  while (!Peek(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true)) WaitMessage();
+  return lpMsg->message != WM_QUIT;
+}
+
+// Sleeps until something may have arrived: a post, a timer's expiry, or the next poll of
+// the SDL and X11 event sources (they have no wake-up of their own here).
+BOOL WINAPI WaitMessage() {
+  constexpr uint64_t kPollMs = 5;
+  MessageQueue& q = *CurrentQueue();
+  uint64_t now = NowMs();
+  uint64_t due = NextTimerDueMs(q);
+  uint64_t waitMs = due > now ? std::min(due - now, kPollMs) : 0;
+  std::unique_lock lock(q.mutex);
+  if (waitMs && q.posted.empty() && q.input.empty() && !q.quitPosted)
+    q.wake.wait_for(lock, std::chrono::milliseconds(waitMs));
+  return TRUE;
+}
+
+BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
+  if (!lpMsg) return FALSE;
+  const UINT m = lpMsg->message;
+  if (m != WM_KEYDOWN && m != WM_SYSKEYDOWN) return m == WM_KEYUP || m == WM_SYSKEYUP;
+  const int vk = static_cast<int>(lpMsg->wParam);
+  const bool shift = (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
+  int ch = 0;
+  if (vk >= 'A' && vk <= 'Z')
+    ch = shift ? vk : vk - 'A' + 'a';
+  else if (vk >= '0' && vk <= '9' && !shift)
+    ch = vk;
+  else if (vk == VK_SPACE || vk == VK_RETURN || vk == VK_BACK || vk == VK_TAB || vk == VK_ESCAPE)
+    ch = vk;
+  if (ch) {
+    MessageQueue& q = *CurrentQueue();
+    MSG c = *lpMsg;
+    c.message = m == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+    c.wParam = static_cast<WPARAM>(ch);
+    std::lock_guard lock(q.mutex);
+    q.posted.push_front(c);
+  }
+  return TRUE;
+}
+
+LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
+  if (!lpMsg) return 0;
+  if (lpMsg->message == WM_TIMER && lpMsg->lParam) {
+    auto proc = reinterpret_cast<TIMERPROC>(lpMsg->lParam);
+    proc(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, lpMsg->time);
+    return 0;
+  }
+  if (!lpMsg->hwnd) return 0;
+  return SendMessageA(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+}
+
+void WINAPI PostQuitMessage(int nExitCode) {
+  MessageQueue& q = *CurrentQueue();
+  std::lock_guard lock(q.mutex);
+  q.quitPosted = true;
+  q.quitCode = nExitCode;
+  q.wake.notify_all();
+}
+
+DWORD WINAPI GetMessageTime() { return t_lastMessageTime; }

@@ -1,0 +1,444 @@
+// The SDL back end: top-level windows, their events turned into messages, the cursor, and
+// what the Direct3D layer asks of a window.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+
+#include "platform/win32/errors.h"
+#include "platform/win32/input.h"
+#include "platform/win32/sdl_bridge.h"
+#include "platform/win32/window_internal.h"
+
+namespace platform::win32 {
+namespace {
+
+bool g_sdlStarted = false;
+bool g_sdlFailed = false;
+bool g_appActive = false;
+bool g_cursorHiddenBySetCursor = false;
+int g_cursorCount = 0;
+uint32_t g_buttons = 0;  // MK_ button flags as we have seen them
+
+struct KeyMapping {
+  SDL_Scancode scancode;
+  int vk;
+  uint8_t scan;  // PC set-1 scan code
+  bool extended;
+};
+
+// SDL's scan codes name physical keys, which is what virtual-key codes of a US layout name.
+constexpr KeyMapping kKeys[] = {
+    {SDL_SCANCODE_A, 'A', 0x1E, false}, {SDL_SCANCODE_B, 'B', 0x30, false}, {SDL_SCANCODE_C, 'C', 0x2E, false},
+    {SDL_SCANCODE_D, 'D', 0x20, false}, {SDL_SCANCODE_E, 'E', 0x12, false}, {SDL_SCANCODE_F, 'F', 0x21, false},
+    {SDL_SCANCODE_G, 'G', 0x22, false}, {SDL_SCANCODE_H, 'H', 0x23, false}, {SDL_SCANCODE_I, 'I', 0x17, false},
+    {SDL_SCANCODE_J, 'J', 0x24, false}, {SDL_SCANCODE_K, 'K', 0x25, false}, {SDL_SCANCODE_L, 'L', 0x26, false},
+    {SDL_SCANCODE_M, 'M', 0x32, false}, {SDL_SCANCODE_N, 'N', 0x31, false}, {SDL_SCANCODE_O, 'O', 0x18, false},
+    {SDL_SCANCODE_P, 'P', 0x19, false}, {SDL_SCANCODE_Q, 'Q', 0x10, false}, {SDL_SCANCODE_R, 'R', 0x13, false},
+    {SDL_SCANCODE_S, 'S', 0x1F, false}, {SDL_SCANCODE_T, 'T', 0x14, false}, {SDL_SCANCODE_U, 'U', 0x16, false},
+    {SDL_SCANCODE_V, 'V', 0x2F, false}, {SDL_SCANCODE_W, 'W', 0x11, false}, {SDL_SCANCODE_X, 'X', 0x2D, false},
+    {SDL_SCANCODE_Y, 'Y', 0x15, false}, {SDL_SCANCODE_Z, 'Z', 0x2C, false},
+    {SDL_SCANCODE_1, '1', 0x02, false}, {SDL_SCANCODE_2, '2', 0x03, false}, {SDL_SCANCODE_3, '3', 0x04, false},
+    {SDL_SCANCODE_4, '4', 0x05, false}, {SDL_SCANCODE_5, '5', 0x06, false}, {SDL_SCANCODE_6, '6', 0x07, false},
+    {SDL_SCANCODE_7, '7', 0x08, false}, {SDL_SCANCODE_8, '8', 0x09, false}, {SDL_SCANCODE_9, '9', 0x0A, false},
+    {SDL_SCANCODE_0, '0', 0x0B, false},
+    {SDL_SCANCODE_RETURN, VK_RETURN, 0x1C, false}, {SDL_SCANCODE_ESCAPE, VK_ESCAPE, 0x01, false},
+    {SDL_SCANCODE_BACKSPACE, VK_BACK, 0x0E, false}, {SDL_SCANCODE_TAB, VK_TAB, 0x0F, false},
+    {SDL_SCANCODE_SPACE, VK_SPACE, 0x39, false}, {SDL_SCANCODE_MINUS, VK_OEM_MINUS, 0x0C, false},
+    {SDL_SCANCODE_EQUALS, VK_OEM_PLUS, 0x0D, false}, {SDL_SCANCODE_LEFTBRACKET, VK_OEM_4, 0x1A, false},
+    {SDL_SCANCODE_RIGHTBRACKET, VK_OEM_6, 0x1B, false}, {SDL_SCANCODE_BACKSLASH, VK_OEM_5, 0x2B, false},
+    {SDL_SCANCODE_SEMICOLON, VK_OEM_1, 0x27, false}, {SDL_SCANCODE_APOSTROPHE, VK_OEM_7, 0x28, false},
+    {SDL_SCANCODE_GRAVE, VK_OEM_3, 0x29, false}, {SDL_SCANCODE_COMMA, VK_OEM_COMMA, 0x33, false},
+    {SDL_SCANCODE_PERIOD, VK_OEM_PERIOD, 0x34, false}, {SDL_SCANCODE_SLASH, VK_OEM_2, 0x35, false},
+    {SDL_SCANCODE_CAPSLOCK, VK_CAPITAL, 0x3A, false},
+    {SDL_SCANCODE_F1, VK_F1, 0x3B, false}, {SDL_SCANCODE_F2, VK_F2, 0x3C, false}, {SDL_SCANCODE_F3, VK_F3, 0x3D, false},
+    {SDL_SCANCODE_F4, VK_F4, 0x3E, false}, {SDL_SCANCODE_F5, VK_F5, 0x3F, false}, {SDL_SCANCODE_F6, VK_F6, 0x40, false},
+    {SDL_SCANCODE_F7, VK_F7, 0x41, false}, {SDL_SCANCODE_F8, VK_F8, 0x42, false}, {SDL_SCANCODE_F9, VK_F9, 0x43, false},
+    {SDL_SCANCODE_F10, VK_F10, 0x44, false}, {SDL_SCANCODE_F11, VK_F11, 0x57, false},
+    {SDL_SCANCODE_F12, VK_F12, 0x58, false},
+    {SDL_SCANCODE_PRINTSCREEN, VK_SNAPSHOT, 0x37, true}, {SDL_SCANCODE_SCROLLLOCK, VK_SCROLL, 0x46, false},
+    {SDL_SCANCODE_PAUSE, VK_PAUSE, 0x45, false}, {SDL_SCANCODE_INSERT, VK_INSERT, 0x52, true},
+    {SDL_SCANCODE_HOME, VK_HOME, 0x47, true}, {SDL_SCANCODE_PAGEUP, VK_PRIOR, 0x49, true},
+    {SDL_SCANCODE_DELETE, VK_DELETE, 0x53, true}, {SDL_SCANCODE_END, VK_END, 0x4F, true},
+    {SDL_SCANCODE_PAGEDOWN, VK_NEXT, 0x51, true}, {SDL_SCANCODE_RIGHT, VK_RIGHT, 0x4D, true},
+    {SDL_SCANCODE_LEFT, VK_LEFT, 0x4B, true}, {SDL_SCANCODE_DOWN, VK_DOWN, 0x50, true},
+    {SDL_SCANCODE_UP, VK_UP, 0x48, true}, {SDL_SCANCODE_NUMLOCKCLEAR, VK_NUMLOCK, 0x45, true},
+    {SDL_SCANCODE_KP_DIVIDE, VK_DIVIDE, 0x35, true}, {SDL_SCANCODE_KP_MULTIPLY, VK_MULTIPLY, 0x37, false},
+    {SDL_SCANCODE_KP_MINUS, VK_SUBTRACT, 0x4A, false}, {SDL_SCANCODE_KP_PLUS, VK_ADD, 0x4E, false},
+    {SDL_SCANCODE_KP_ENTER, VK_RETURN, 0x1C, true}, {SDL_SCANCODE_KP_1, VK_NUMPAD1, 0x4F, false},
+    {SDL_SCANCODE_KP_2, VK_NUMPAD2, 0x50, false}, {SDL_SCANCODE_KP_3, VK_NUMPAD3, 0x51, false},
+    {SDL_SCANCODE_KP_4, VK_NUMPAD4, 0x4B, false}, {SDL_SCANCODE_KP_5, VK_NUMPAD5, 0x4C, false},
+    {SDL_SCANCODE_KP_6, VK_NUMPAD6, 0x4D, false}, {SDL_SCANCODE_KP_7, VK_NUMPAD7, 0x47, false},
+    {SDL_SCANCODE_KP_8, VK_NUMPAD8, 0x48, false}, {SDL_SCANCODE_KP_9, VK_NUMPAD9, 0x49, false},
+    {SDL_SCANCODE_KP_0, VK_NUMPAD0, 0x52, false}, {SDL_SCANCODE_KP_PERIOD, VK_DECIMAL, 0x53, false},
+    {SDL_SCANCODE_APPLICATION, VK_APPS, 0x5D, true},
+    {SDL_SCANCODE_LCTRL, VK_CONTROL, 0x1D, false}, {SDL_SCANCODE_RCTRL, VK_CONTROL, 0x1D, true},
+    {SDL_SCANCODE_LSHIFT, VK_SHIFT, 0x2A, false}, {SDL_SCANCODE_RSHIFT, VK_SHIFT, 0x36, false},
+    {SDL_SCANCODE_LALT, VK_MENU, 0x38, false}, {SDL_SCANCODE_RALT, VK_MENU, 0x38, true},
+    {SDL_SCANCODE_LGUI, VK_LWIN, 0x5B, true}, {SDL_SCANCODE_RGUI, VK_RWIN, 0x5C, true},
+};
+
+const KeyMapping* MapKey(SDL_Scancode sc) {
+  for (const auto& k : kKeys)
+    if (k.scancode == sc) return &k;
+  return nullptr;
+}
+
+WPARAM ModifierFlags() {
+  SDL_Keymod mod = SDL_GetModState();
+  WPARAM flags = g_buttons;
+  if (mod & KMOD_SHIFT) flags |= MK_SHIFT;
+  if (mod & KMOD_CTRL) flags |= MK_CONTROL;
+  return flags;
+}
+
+LPARAM PointParam(int x, int y) { return MAKELPARAM(static_cast<SHORT>(x), static_cast<SHORT>(y)); }
+
+std::shared_ptr<WindowRecord> EventWindow(uint32_t windowId, bool keyboard) {
+  if (auto w = FindWindowBySdlId(windowId)) return w;
+  if (keyboard)
+    if (SDL_Window* focus = SDL_GetKeyboardFocus()) return FindWindowBySdlId(SDL_GetWindowID(focus));
+  return nullptr;
+}
+
+void OnKey(const SDL_KeyboardEvent& e) {
+  auto w = EventWindow(e.windowID, true);
+  const KeyMapping* k = MapKey(e.keysym.scancode);
+  if (!w || !k) return;
+  const bool down = e.type == SDL_KEYDOWN;
+  const bool alt = (e.keysym.mod & KMOD_ALT) != 0 || k->vk == VK_MENU;
+  const bool ctrl = (e.keysym.mod & KMOD_CTRL) != 0;
+  // Alt combinations and F10 are system keys; Ctrl+Alt (AltGr) is not.
+  const bool system = (alt && !ctrl) || k->vk == VK_F10;
+  LPARAM lp = 1 | (static_cast<LPARAM>(k->scan) << 16) | (k->extended ? (1 << 24) : 0);
+  if (alt) lp |= 1 << 29;
+  if (!down || e.repeat) lp |= 1 << 30;
+  if (!down) lp |= static_cast<LPARAM>(1u << 31);
+  UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+  PostInputMessage(*w, message, static_cast<WPARAM>(k->vk), static_cast<LPARAM>(static_cast<uint32_t>(lp)));
+}
+
+void OnButton(const SDL_MouseButtonEvent& e) {
+  if (e.which == SDL_TOUCH_MOUSEID) return;
+  auto w = EventWindow(e.windowID, false);
+  WPARAM flag = 0;
+  UINT downMsg = 0;
+  switch (e.button) {
+    case SDL_BUTTON_LEFT: flag = MK_LBUTTON; downMsg = WM_LBUTTONDOWN; break;
+    case SDL_BUTTON_RIGHT: flag = MK_RBUTTON; downMsg = WM_RBUTTONDOWN; break;
+    case SDL_BUTTON_MIDDLE: flag = MK_MBUTTON; downMsg = WM_MBUTTONDOWN; break;
+    default: return;
+  }
+  const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+  if (down)
+    g_buttons |= flag;
+  else
+    g_buttons &= ~flag;
+  if (!w) return;
+  UINT message = down ? downMsg : downMsg + 1;
+  if (down && e.clicks == 2 && (w->classStyle & CS_DBLCLKS)) message = downMsg + 2;
+  PostInputMessage(*w, message, ModifierFlags(), PointParam(e.x, e.y));
+}
+
+void OnMotion(const SDL_MouseMotionEvent& e) {
+  if (e.which == SDL_TOUCH_MOUSEID) return;
+  g_buttons = ((e.state & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0) | ((e.state & SDL_BUTTON_RMASK) ? MK_RBUTTON : 0) |
+              ((e.state & SDL_BUTTON_MMASK) ? MK_MBUTTON : 0);
+  if (auto w = EventWindow(e.windowID, false)) PostInputMessage(*w, WM_MOUSEMOVE, ModifierFlags(), PointParam(e.x, e.y));
+}
+
+void SendSize(const WindowRecord& w) {
+  RECT client;
+  GetClientRect(w.handle, &client);
+  SendToWindow(w.handle, WM_SIZE, w.minimized ? SIZE_MINIMIZED : SIZE_RESTORED,
+               MAKELPARAM(client.right, client.bottom));
+}
+
+void OnWindowEvent(const SDL_WindowEvent& e) {
+  auto w = FindWindowBySdlId(e.windowID);
+  if (!w) return;
+  switch (e.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+      w->needsPaint = true;
+      break;
+    case SDL_WINDOWEVENT_MOVED: {
+      RECT& r = w->windowRect;
+      LONG width = r.right - r.left, height = r.bottom - r.top;
+      r.left = e.data1 - w->insets.left;
+      r.top = e.data2 - w->insets.top;
+      r.right = r.left + width;
+      r.bottom = r.top + height;
+      SendToWindow(w->handle, WM_MOVE, 0, PointParam(e.data1, e.data2));
+      break;
+    }
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+      RECT& r = w->windowRect;
+      r.right = r.left + e.data1 + w->insets.left + w->insets.right;
+      r.bottom = r.top + e.data2 + w->insets.top + w->insets.bottom;
+      w->needsPaint = true;
+      SendSize(*w);
+      break;
+    }
+    case SDL_WINDOWEVENT_MINIMIZED:
+      if (!w->minimized) {
+        w->minimized = true;
+        ++w->deactivations;
+        SendSize(*w);
+      }
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      if (w->minimized) {
+        w->minimized = false;
+        w->needsPaint = true;
+        SendSize(*w);
+      }
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      if (!w->focused) {
+        w->focused = true;
+        SendToWindow(w->handle, WM_ACTIVATE, WA_ACTIVE, 0);
+        SendToWindow(w->handle, WM_SETFOCUS, 0, 0);
+      }
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      if (w->focused) {
+        w->focused = false;
+        ++w->deactivations;
+        SendToWindow(w->handle, WM_ACTIVATE, WA_INACTIVE, 0);
+        SendToWindow(w->handle, WM_KILLFOCUS, 0, 0);
+      }
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      // The close box is a system command; default processing turns it into WM_CLOSE.
+      SendToWindow(w->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+// The application is active while any of its windows has the focus. Focus moving between
+// two of our windows (one full-screen window per monitor) is no deactivation.
+void UpdateAppActivation() {
+  bool anyFocused = false;
+  auto windows = AllWindows();
+  for (const auto& w : windows) anyFocused = anyFocused || w->focused;
+  if (anyFocused == g_appActive) return;
+  g_appActive = anyFocused;
+  for (const auto& w : windows)
+    if (!(w->style & WS_CHILD)) SendToWindow(w->handle, WM_ACTIVATEAPP, anyFocused ? TRUE : FALSE, 0);
+}
+
+void ApplyCursor() {
+  if (!g_sdlStarted) return;
+  SDL_ShowCursor(!g_cursorHiddenBySetCursor && g_cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+}
+
+// Makes the window's class visible to other X clients as WM_CLASS, as FindWindowA looks for it.
+void SetX11Class(SDL_Window* window, const std::string& className) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XClassHint hint;
+  std::string name = className;
+  hint.res_name = name.data();
+  hint.res_class = name.data();
+  XSetClassHint(info.info.x11.display, info.info.x11.window, &hint);
+  XFlush(info.info.x11.display);
+}
+
+bool CoversDisplayExactly(const RECT& r) {
+  for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+    SDL_Rect b;
+    if (SDL_GetDisplayBounds(i, &b) == 0 && b.x == r.left && b.y == r.top && b.w == r.right - r.left &&
+        b.h == r.bottom - r.top)
+      return true;
+  }
+  return false;
+}
+
+bool SdlCreate(WindowRecord& w) {
+  if (!EnsureSdlVideo()) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+  }
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+  if ((w.style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS;
+  if (w.style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+  if (w.exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  if (w.exStyle & WS_EX_TOOLWINDOW) flags |= SDL_WINDOW_SKIP_TASKBAR;
+  // A top-most popup over a whole display is a full-screen window; the window manager then
+  // keeps it above panels and docks.
+  if ((w.style & WS_POPUP) && (w.exStyle & WS_EX_TOPMOST) && CoversDisplayExactly(w.windowRect))
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const RECT& r = w.windowRect;
+  int width = std::max<int>(1, r.right - r.left - w.insets.left - w.insets.right);
+  int height = std::max<int>(1, r.bottom - r.top - w.insets.top - w.insets.bottom);
+  w.sdlWindow = SDL_CreateWindow(w.title.c_str(), r.left + w.insets.left, r.top + w.insets.top, width, height, flags);
+  if (!w.sdlWindow) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  w.sdlWindowId = SDL_GetWindowID(w.sdlWindow);
+  SetX11Class(w.sdlWindow, w.className);
+  return true;
+}
+
+void SdlDestroy(WindowRecord& w) {
+  if (w.sdlWindow) SDL_DestroyWindow(w.sdlWindow);
+  w.sdlWindow = nullptr;
+  w.sdlWindowId = 0;
+}
+
+void SdlShow(WindowRecord& w, bool visible) {
+  if (!w.sdlWindow) return;
+  if (visible) {
+    SDL_ShowWindow(w.sdlWindow);
+    SDL_RaiseWindow(w.sdlWindow);
+  } else {
+    SDL_HideWindow(w.sdlWindow);
+  }
+}
+
+void SdlSetTitle(WindowRecord& w) {
+  if (w.sdlWindow) SDL_SetWindowTitle(w.sdlWindow, w.title.c_str());
+}
+
+void SdlSetGeometry(WindowRecord& w) {
+  if (!w.sdlWindow) return;
+  if (w.minimized) {
+    SDL_MinimizeWindow(w.sdlWindow);
+    return;
+  }
+  if (SDL_GetWindowFlags(w.sdlWindow) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(w.sdlWindow);
+  const RECT& r = w.windowRect;
+  SDL_SetWindowPosition(w.sdlWindow, r.left + w.insets.left, r.top + w.insets.top);
+  SDL_SetWindowSize(w.sdlWindow, std::max<int>(1, r.right - r.left - w.insets.left - w.insets.right),
+                    std::max<int>(1, r.bottom - r.top - w.insets.top - w.insets.bottom));
+  SDL_SetWindowAlwaysOnTop(w.sdlWindow, (w.exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
+}
+
+bool SdlPutPixels(WindowRecord& w, int x, int y, int width, int height, const uint32_t* pixels, int stride) {
+  if (!w.sdlWindow || w.glClaimed) return false;
+  SDL_Surface* target = SDL_GetWindowSurface(w.sdlWindow);
+  if (!target) return false;
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
+                                                           stride * 4, SDL_PIXELFORMAT_XRGB8888);
+  if (!source) return false;
+  SDL_Rect dst{x, y, width, height};
+  bool ok = SDL_BlitSurface(source, nullptr, target, &dst) == 0 && SDL_UpdateWindowSurface(w.sdlWindow) == 0;
+  SDL_FreeSurface(source);
+  return ok;
+}
+
+}  // namespace
+
+const WindowBackend kSdlBackend = {"sdl", SdlCreate, SdlDestroy, SdlShow, SdlSetTitle, SdlSetGeometry, SdlPutPixels};
+
+bool EnsureSdlVideo() {
+  if (g_sdlStarted) return true;
+  if (g_sdlFailed) return false;
+  // The saver is itself a screen saver: it must not switch the system's one off while it runs.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    g_sdlFailed = true;
+    return false;
+  }
+  g_sdlStarted = true;
+  ApplyCursor();
+  return true;
+}
+
+bool SdlVideoStarted() { return g_sdlStarted; }
+
+void DisplaysChanged();
+
+void PumpSdlEvents() {
+  if (!g_sdlStarted) return;
+  SDL_PumpEvents();
+  SDL_Event e;
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    switch (e.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: OnKey(e.key); break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: OnButton(e.button); break;
+      case SDL_MOUSEMOTION: OnMotion(e.motion); break;
+      case SDL_WINDOWEVENT: OnWindowEvent(e.window); break;
+      case SDL_DISPLAYEVENT: DisplaysChanged(); break;
+      default: break;
+    }
+  }
+  UpdateAppActivation();
+}
+
+SDL_Window* SdlWindowFromHwnd(HWND hwnd) {
+  auto w = FindWindowRecord(hwnd);
+  if (!w || !w->sdlWindow) return nullptr;
+  w->glClaimed = true;
+  return w->sdlWindow;
+}
+
+SDL_Window* SdlWindowOf(HWND hwnd) {
+  auto w = FindWindowRecord(hwnd);
+  return w ? w->sdlWindow : nullptr;
+}
+
+WindowActivity GetWindowActivity(HWND hwnd) {
+  PumpSdlEvents();
+  auto w = FindWindowRecord(hwnd);
+  if (!w) return {};
+  return WindowActivity{true, w->minimized, w->focused, g_appActive, w->deactivations};
+}
+
+}  // namespace platform::win32
+
+using namespace platform::win32;
+
+namespace {
+// Handles for the standard cursors; only their identity matters.
+struct CursorTag {
+  int id;
+};
+CursorTag g_arrowCursor{32512};
+}  // namespace
+
+HCURSOR WINAPI LoadCursorA(HINSTANCE, LPCSTR) { return reinterpret_cast<HCURSOR>(&g_arrowCursor); }
+
+HCURSOR WINAPI SetCursor(HCURSOR hCursor) {
+  HCURSOR previous = g_cursorHiddenBySetCursor ? nullptr : reinterpret_cast<HCURSOR>(&g_arrowCursor);
+  g_cursorHiddenBySetCursor = hCursor == nullptr;
+  ApplyCursor();
+  return previous;
+}
+
+int WINAPI ShowCursor(BOOL bShow) {
+  g_cursorCount += bShow ? 1 : -1;
+  ApplyCursor();
+  return g_cursorCount;
+}
+
+BOOL WINAPI GetCursorPos(LPPOINT lpPoint) {
+  if (!lpPoint) return FALSE;
+  int x = 0, y = 0;
+  if (g_sdlStarted) SDL_GetGlobalMouseState(&x, &y);
+  *lpPoint = POINT{x, y};
+  return TRUE;
+}
+
+SHORT WINAPI GetAsyncKeyState(int vKey) {
+  if (!g_sdlStarted) return 0;
+  bool down = false;
+  if (vKey == VK_LBUTTON || vKey == VK_RBUTTON || vKey == VK_MBUTTON) {
+    Uint32 b = SDL_GetGlobalMouseState(nullptr, nullptr);
+    down = (vKey == VK_LBUTTON && (b & SDL_BUTTON_LMASK)) || (vKey == VK_RBUTTON && (b & SDL_BUTTON_RMASK)) ||
+           (vKey == VK_MBUTTON && (b & SDL_BUTTON_MMASK));
+  } else {
+    const Uint8* state = SDL_GetKeyboardState(nullptr);
+    for (const auto& k : kKeys)
+      if (k.vk == vKey && state[k.scancode]) down = true;
+  }
+  return down ? static_cast<SHORT>(0x8000) : 0;
+}

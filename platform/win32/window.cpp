@@ -1,0 +1,641 @@
+// Window classes, the window table, creation and destruction, geometry and per-window data.
+#include <strings.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+
+#include "platform/win32/display.h"
+#include "platform/win32/resources.h"
+#include "platform/win32/system.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/find_window_internal.h"
+#include "platform/win32/window_internal.h"
+
+namespace platform::win32 {
+namespace {
+
+struct ClassRecord {
+  WNDCLASSA wc{};
+  std::string name;
+  ATOM atom = 0;
+};
+
+std::mutex g_tableMutex;
+std::vector<ClassRecord> g_classes;
+ATOM g_nextAtom = 0xC000;
+std::map<uintptr_t, std::shared_ptr<WindowRecord>> g_windows;
+std::atomic<uint64_t> g_nextSerial{1};
+
+// A class name given as an atom rather than a string.
+bool IS_ATOM(LPCSTR name) { return IS_INTRESOURCE(name); }
+
+// Frame metrics of the classic theme: caption 19, sizing frame 4, dialog frame 3, border 1.
+constexpr LONG kCaption = 19;
+constexpr LONG kSizingFrame = 4;
+constexpr LONG kDialogFrame = 3;
+constexpr LONG kBorder = 1;
+
+RECT FrameInsets(DWORD style, DWORD exStyle) {
+  LONG frame = 0;
+  if (style & WS_THICKFRAME)
+    frame = kSizingFrame;
+  else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME))
+    frame = kDialogFrame;
+  else if (style & WS_BORDER)
+    frame = kBorder;
+  if (exStyle & WS_EX_CLIENTEDGE) frame += 2;
+  if (exStyle & WS_EX_STATICEDGE) frame += 1;
+  RECT r{frame, frame, frame, frame};
+  if ((style & WS_CAPTION) == WS_CAPTION) r.top += kCaption;
+  return r;
+}
+
+const ClassRecord* FindClass(LPCSTR name) {
+  if (!name) return nullptr;
+  for (const auto& c : g_classes) {
+    if (IS_ATOM(name)) {
+      if (c.atom == static_cast<ATOM>(reinterpret_cast<uintptr_t>(name))) return &c;
+    } else if (strcasecmp(c.name.c_str(), name) == 0) {
+      return &c;
+    }
+  }
+  return nullptr;
+}
+
+void RemoveRecord(HWND hwnd) {
+  std::lock_guard lock(g_tableMutex);
+  g_windows.erase(reinterpret_cast<uintptr_t>(hwnd));
+}
+
+void DestroyRecursive(const std::shared_ptr<WindowRecord>& w) {
+  if (w->destroyed) return;
+  w->destroyed = true;
+  // Owned windows and children go first; each gets WM_DESTROY before its native window goes.
+  for (const auto& other : AllWindows())
+    if (other != w && (other->owner == w->handle || other->parent == w->handle)) DestroyRecursive(other);
+  SendToWindow(w->handle, WM_DESTROY, 0, 0);
+  if (w->queue) KillTimersOfWindow(*w->queue, w->handle);
+  if (w->backend) w->backend->destroy(*w);
+  UnpublishWindow(*w);
+  SendToWindow(w->handle, WM_NCDESTROY, 0, 0);
+  RemoveRecord(w->handle);
+}
+
+}  // namespace
+
+std::shared_ptr<WindowRecord> FindWindowRecord(HWND hwnd) {
+  if (!IsOwnHandle(hwnd)) return nullptr;
+  std::lock_guard lock(g_tableMutex);
+  auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
+  if (it == g_windows.end() || it->second->destroyed) return nullptr;
+  return it->second;
+}
+
+std::shared_ptr<WindowRecord> FindWindowBySdlId(uint32_t sdlWindowId) {
+  std::lock_guard lock(g_tableMutex);
+  for (auto& [h, w] : g_windows)
+    if (w->sdlWindowId == sdlWindowId && w->sdlWindow && !w->destroyed) return w;
+  return nullptr;
+}
+
+std::shared_ptr<WindowRecord> FindWindowByXWindow(unsigned long xWindow) {
+  std::lock_guard lock(g_tableMutex);
+  for (auto& [h, w] : g_windows)
+    if (w->xWindow == xWindow && !w->destroyed) return w;
+  return nullptr;
+}
+
+std::vector<std::shared_ptr<WindowRecord>> AllWindows() {
+  std::lock_guard lock(g_tableMutex);
+  std::vector<std::shared_ptr<WindowRecord>> all;
+  for (auto& [h, w] : g_windows)
+    if (!w->destroyed) all.push_back(w);
+  return all;
+}
+
+LRESULT SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::shared_ptr<WindowRecord> w;
+  {
+    std::lock_guard lock(g_tableMutex);
+    auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
+    if (it == g_windows.end()) return 0;
+    w = it->second;
+  }
+  WNDPROC proc = w->proc;
+  return proc ? proc(hwnd, message, wParam, lParam) : 0;
+}
+
+void DestroyWindowFromBackend(HWND hwnd) {
+  if (auto w = FindWindowRecord(hwnd)) {
+    w->backend = nullptr;  // the native window is already gone
+    DestroyRecursive(w);
+  }
+}
+
+}  // namespace platform::win32
+
+using namespace platform::win32;
+
+ATOM WINAPI RegisterClassA(const WNDCLASSA* lpWndClass) {
+  if (!lpWndClass || !lpWndClass->lpszClassName || IS_ATOM(lpWndClass->lpszClassName) || !lpWndClass->lpfnWndProc) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::lock_guard lock(g_tableMutex);
+  if (FindClass(lpWndClass->lpszClassName)) {
+    SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+    return 0;
+  }
+  ClassRecord c;
+  c.wc = *lpWndClass;
+  c.name = lpWndClass->lpszClassName;
+  c.wc.lpszClassName = nullptr;
+  c.wc.lpszMenuName = nullptr;
+  c.atom = g_nextAtom++;
+  g_classes.push_back(std::move(c));
+  return g_classes.back().atom;
+}
+
+BOOL WINAPI UnregisterClassA(LPCSTR lpClassName, HINSTANCE) {
+  std::lock_guard lock(g_tableMutex);
+  const ClassRecord* c = FindClass(lpClassName);
+  if (!c) {
+    SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+    return FALSE;
+  }
+  g_classes.erase(g_classes.begin() + (c - g_classes.data()));
+  return TRUE;
+}
+
+HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
+                            int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
+                            LPVOID lpParam) {
+  auto w = std::make_shared<WindowRecord>();
+  {
+    std::lock_guard lock(g_tableMutex);
+    const ClassRecord* c = FindClass(lpClassName);
+    if (!c) {
+      SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+      return nullptr;
+    }
+    w->className = c->name;
+    w->classStyle = c->wc.style;
+    w->classCursor = c->wc.hCursor;
+    w->classIcon = c->wc.hIcon;
+    w->classBackground = c->wc.hbrBackground;
+    w->proc = c->wc.lpfnWndProc;
+  }
+  const bool child = (dwStyle & WS_CHILD) != 0;
+  if (child && !hWndParent) {
+    SetLastError(ERROR_TLW_WITH_WSCHILD);
+    return nullptr;
+  }
+  if (hWndParent && IsOwnHandle(hWndParent) && !FindWindowRecord(hWndParent)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  if (hWndParent && !IsOwnHandle(hWndParent) && !IsForeignHandle(hWndParent)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  if (X == CW_USEDEFAULT) X = Y = 100;
+  if (nWidth == CW_USEDEFAULT) {
+    nWidth = 640;
+    nHeight = 480;
+  }
+  w->title = lpWindowName ? lpWindowName : "";
+  w->style = dwStyle;
+  w->exStyle = dwExStyle;
+  w->instance = hInstance;
+  if (child) {
+    w->parent = hWndParent;
+    w->controlId = static_cast<LONG_PTR>(reinterpret_cast<uintptr_t>(hMenu));
+  } else {
+    w->owner = hWndParent;
+  }
+  w->windowRect = RECT{X, Y, X + std::max(nWidth, 0), Y + std::max(nHeight, 0)};
+  w->insets = FrameInsets(dwStyle, dwExStyle);
+  w->queue = CurrentQueue();
+  w->handle = reinterpret_cast<HWND>(static_cast<uintptr_t>(kOwnHandleTag | g_nextSerial++));
+
+  if (!child)
+    w->backend = &kSdlBackend;
+  else if (IsForeignHandle(hWndParent))
+    w->backend = &kX11ChildBackend;
+  if (w->backend && !w->backend->create(*w)) return nullptr;  // the back end set the error
+  {
+    std::lock_guard lock(g_tableMutex);
+    g_windows[reinterpret_cast<uintptr_t>(w->handle)] = w;
+  }
+
+  CREATESTRUCTA cs{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X, static_cast<LONG>(dwStyle),
+                   lpWindowName, lpClassName, dwExStyle};
+  LPARAM csParam = reinterpret_cast<LPARAM>(&cs);
+  if (!SendToWindow(w->handle, WM_NCCREATE, 0, csParam) || SendToWindow(w->handle, WM_CREATE, 0, csParam) == -1) {
+    DestroyRecursive(w);
+    return nullptr;
+  }
+  if (!child) PublishWindow(*w);
+  RECT client;
+  GetClientRect(w->handle, &client);
+  SendToWindow(w->handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+  SendToWindow(w->handle, WM_MOVE, 0, MAKELPARAM(w->windowRect.left + w->insets.left, w->windowRect.top + w->insets.top));
+  if (dwStyle & WS_VISIBLE) {
+    w->style &= ~WS_VISIBLE;
+    ShowWindow(w->handle, SW_SHOW);
+  }
+  return w->handle;
+}
+
+BOOL WINAPI DestroyWindow(HWND hWnd) {
+  auto w = FindWindowRecord(hWnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  DestroyRecursive(w);
+  return TRUE;
+}
+
+LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM) {
+  switch (Msg) {
+    case WM_NCCREATE:
+      return TRUE;
+    case WM_CLOSE:
+      DestroyWindow(hWnd);
+      return 0;
+    case WM_PAINT:
+      ValidateRect(hWnd, nullptr);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(hWnd, WM_CLOSE, 0, 0);
+      if ((wParam & 0xFFF0) == SC_MINIMIZE) ShowWindow(hWnd, SW_MINIMIZE);
+      if ((wParam & 0xFFF0) == SC_RESTORE) ShowWindow(hWnd, SW_RESTORE);
+      return 0;
+    case WM_SYSKEYDOWN:
+      // Alt+F4 closes the window, as the system menu's accelerator does.
+      if (wParam == 0x73 /* VK_F4 */) SendMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    case WM_MOUSEACTIVATE:
+      return 1;  // MA_ACTIVATE
+    default:
+      return 0;
+  }
+}
+
+LRESULT WINAPI CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  return lpPrevWndFunc ? lpPrevWndFunc(hWnd, Msg, wParam, lParam) : 0;
+}
+
+BOOL WINAPI AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle) {
+  if (!lpRect) return FALSE;
+  RECT in = FrameInsets(dwStyle, dwExStyle);
+  lpRect->left -= in.left;
+  lpRect->top -= in.top;
+  lpRect->right += in.right;
+  lpRect->bottom += in.bottom;
+  if (bMenu) lpRect->top -= 19;
+  return TRUE;
+}
+
+BOOL WINAPI AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu) {
+  return AdjustWindowRectEx(lpRect, dwStyle, bMenu, 0);
+}
+
+BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect) {
+  if (!lpRect) return FALSE;
+  if (IsForeignHandle(hWnd)) {
+    int width = 0, height = 0;
+    if (!ForeignWindowSize(ForeignWindowId(hWnd), &width, &height)) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return FALSE;
+    }
+    *lpRect = RECT{0, 0, width, height};
+    return TRUE;
+  }
+  auto w = FindWindowRecord(hWnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  const RECT& r = w->windowRect;
+  LONG width = std::max<LONG>(0, r.right - r.left - w->insets.left - w->insets.right);
+  LONG height = std::max<LONG>(0, r.bottom - r.top - w->insets.top - w->insets.bottom);
+  if (w->minimized) width = height = 0;
+  *lpRect = RECT{0, 0, width, height};
+  return TRUE;
+}
+
+BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
+  auto w = FindWindowRecord(hWnd);
+  if (!w || !lpRect) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  *lpRect = w->windowRect;
+  // A child's rectangle is kept relative to its parent; report it in screen terms.
+  if (w->parent && IsOwnHandle(w->parent)) {
+    RECT pr;
+    if (GetWindowRect(w->parent, &pr)) {
+      auto p = FindWindowRecord(w->parent);
+      LONG dx = pr.left + (p ? p->insets.left : 0), dy = pr.top + (p ? p->insets.top : 0);
+      lpRect->left += dx;
+      lpRect->right += dx;
+      lpRect->top += dy;
+      lpRect->bottom += dy;
+    }
+  }
+  return TRUE;
+}
+
+BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
+  auto w = FindWindowRecord(hWnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (!(uFlags & SWP_NOZORDER)) {
+    if (hWndInsertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
+    if (hWndInsertAfter == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
+  }
+  RECT& r = w->windowRect;
+  bool moved = false, sized = false;
+  if (!(uFlags & SWP_NOMOVE) && (X != r.left || Y != r.top)) {
+    r = RECT{X, Y, X + (r.right - r.left), Y + (r.bottom - r.top)};
+    moved = true;
+  }
+  if (!(uFlags & SWP_NOSIZE) && (cx != r.right - r.left || cy != r.bottom - r.top)) {
+    r.right = r.left + std::max(cx, 0);
+    r.bottom = r.top + std::max(cy, 0);
+    sized = true;
+  }
+  if (uFlags & SWP_FRAMECHANGED) w->insets = FrameInsets(w->style, w->exStyle);
+  if ((moved || sized || !(uFlags & SWP_NOZORDER) || (uFlags & SWP_FRAMECHANGED)) && w->backend)
+    w->backend->setGeometry(*w);
+  if (sized) {
+    RECT client;
+    GetClientRect(hWnd, &client);
+    SendToWindow(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    if (!(uFlags & SWP_NOREDRAW)) w->needsPaint = true;
+  }
+  if (moved) SendToWindow(hWnd, WM_MOVE, 0, MAKELPARAM(r.left + w->insets.left, r.top + w->insets.top));
+  if (uFlags & SWP_SHOWWINDOW) ShowWindow(hWnd, SW_SHOW);
+  if (uFlags & SWP_HIDEWINDOW) ShowWindow(hWnd, SW_HIDE);
+  return TRUE;
+}
+
+BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint) {
+  return SetWindowPos(hWnd, nullptr, X, Y, nWidth, nHeight, SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
+}
+
+// Returns whether the window was visible before.
+BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
+  auto w = FindWindowRecord(hWnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  const bool wasVisible = w->visible;
+  const bool show = nCmdShow != SW_HIDE;
+  if (show != wasVisible) {
+    SendToWindow(hWnd, WM_SHOWWINDOW, show, 0);
+    w->visible = show;
+    if (show)
+      w->style |= WS_VISIBLE;
+    else
+      w->style &= ~WS_VISIBLE;
+    if (w->backend) w->backend->show(*w, show);
+    if (show) w->needsPaint = true;
+  }
+  const bool minimize = nCmdShow == SW_MINIMIZE || nCmdShow == SW_SHOWMINIMIZED || nCmdShow == SW_SHOWMINNOACTIVE;
+  if (minimize != w->minimized && show) {
+    w->minimized = minimize;
+    if (minimize) ++w->deactivations;
+    if (w->backend) w->backend->setGeometry(*w);
+    RECT client;
+    GetClientRect(hWnd, &client);
+    SendToWindow(hWnd, WM_SIZE, minimize ? SIZE_MINIMIZED : SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+  }
+  return wasVisible;
+}
+
+BOOL WINAPI UpdateWindow(HWND hWnd) {
+  auto w = FindWindowRecord(hWnd);
+  if (!w) return FALSE;
+  if (w->needsPaint && w->visible) SendToWindow(hWnd, WM_PAINT, 0, 0);
+  return TRUE;
+}
+
+BOOL WINAPI InvalidateRect(HWND hWnd, const RECT*, BOOL) {
+  if (!hWnd) {
+    for (const auto& w : AllWindows()) w->needsPaint = true;
+    return TRUE;
+  }
+  auto w = FindWindowRecord(hWnd);
+  if (!w) return FALSE;
+  w->needsPaint = true;
+  if (w->queue) WakeQueue(*w->queue);
+  return TRUE;
+}
+
+BOOL WINAPI ValidateRect(HWND hWnd, const RECT*) {
+  auto w = FindWindowRecord(hWnd);
+  if (!w) return FALSE;
+  w->needsPaint = false;
+  return TRUE;
+}
+
+namespace {
+HWND g_focus = nullptr;
+HWND g_foreground = nullptr;
+}  // namespace
+
+BOOL WINAPI SetForegroundWindow(HWND hWnd) {
+  auto w = FindWindowRecord(hWnd);
+  if (!w) return FALSE;
+  g_foreground = hWnd;
+  if (w->backend && w->sdlWindow) w->backend->show(*w, w->visible);  // raises it when shown
+  return TRUE;
+}
+
+HWND WINAPI GetForegroundWindow() { return FindWindowRecord(g_foreground) ? g_foreground : nullptr; }
+
+HWND WINAPI SetFocus(HWND hWnd) {
+  HWND previous = GetFocus();
+  if (hWnd && !FindWindowRecord(hWnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  if (previous == hWnd) return previous;
+  if (previous) SendToWindow(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
+  g_focus = hWnd;
+  if (hWnd) SendToWindow(hWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+  return previous;
+}
+
+HWND WINAPI GetFocus() { return FindWindowRecord(g_focus) ? g_focus : nullptr; }
+
+HWND WINAPI SetActiveWindow(HWND hWnd) {
+  HWND previous = GetForegroundWindow();
+  SetForegroundWindow(hWnd);
+  return previous;
+}
+
+HWND WINAPI GetActiveWindow() { return GetForegroundWindow(); }
+
+BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
+  auto w = FindWindowRecord(hWnd);
+  if (!w) return FALSE;
+  BOOL wasDisabled = !w->enabled;
+  w->enabled = bEnable != FALSE;
+  if (bEnable)
+    w->style &= ~WS_DISABLED;
+  else
+    w->style |= WS_DISABLED;
+  return wasDisabled;
+}
+
+BOOL WINAPI IsWindowEnabled(HWND hWnd) {
+  auto w = FindWindowRecord(hWnd);
+  return w && w->enabled;
+}
+
+HWND WINAPI GetParent(HWND hWnd) {
+  auto w = FindWindowRecord(hWnd);
+  if (!w) return nullptr;
+  return (w->style & WS_CHILD) ? w->parent : w->owner;
+}
+
+HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
+  auto w = FindWindowRecord(hWnd);
+  if (!w) return nullptr;
+  if (uCmd == GW_OWNER) return w->owner;
+  if (uCmd == GW_CHILD)
+    for (const auto& other : AllWindows())
+      if (other->parent == hWnd) return other->handle;
+  return nullptr;
+}
+
+BOOL WINAPI IsWindow(HWND hWnd) {
+  if (IsForeignHandle(hWnd)) {
+    int width, height;
+    return ForeignWindowSize(ForeignWindowId(hWnd), &width, &height);
+  }
+  return FindWindowRecord(hWnd) != nullptr;
+}
+
+BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd) {
+  for (auto w = FindWindowRecord(hWnd); w && (w->style & WS_CHILD); w = FindWindowRecord(w->parent))
+    if (w->parent == hWndParent) return TRUE;
+  return FALSE;
+}
+
+BOOL WINAPI IsWindowVisible(HWND hWnd) {
+  for (auto w = FindWindowRecord(hWnd); w; w = FindWindowRecord(w->parent)) {
+    if (!w->visible) return FALSE;
+    if (!(w->style & WS_CHILD)) return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL WINAPI IsIconic(HWND hWnd) {
+  auto w = FindWindowRecord(hWnd);
+  return w && w->minimized;
+}
+
+DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
+  auto w = FindWindowRecord(hWnd);
+  if (!w) return 0;
+  if (lpdwProcessId) *lpdwProcessId = GetCurrentProcessId();
+  return w->queue ? w->queue->threadId : 0;
+}
+
+LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
+  auto w = FindWindowRecord(hWnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  LONG_PTR old = 0;
+  switch (nIndex) {
+    case GWLP_USERDATA:
+      old = w->userData;
+      w->userData = dwNewLong;
+      break;
+    case GWLP_WNDPROC:
+      old = reinterpret_cast<LONG_PTR>(w->proc);
+      w->proc = reinterpret_cast<WNDPROC>(dwNewLong);
+      break;
+    case GWLP_ID:
+      old = w->controlId;
+      w->controlId = dwNewLong;
+      break;
+    case GWLP_HINSTANCE:
+      old = reinterpret_cast<LONG_PTR>(w->instance);
+      w->instance = reinterpret_cast<HINSTANCE>(dwNewLong);
+      break;
+    case GWL_STYLE:
+      old = static_cast<LONG_PTR>(w->style);
+      w->style = static_cast<DWORD>(dwNewLong);
+      break;
+    case GWL_EXSTYLE:
+      old = static_cast<LONG_PTR>(w->exStyle);
+      w->exStyle = static_cast<DWORD>(dwNewLong);
+      break;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return old;
+}
+
+LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex) {
+  auto w = FindWindowRecord(hWnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  switch (nIndex) {
+    case GWLP_USERDATA: return w->userData;
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_ID: return w->controlId;
+    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(GetParent(hWnd));
+    case GWL_STYLE: return static_cast<LONG_PTR>(w->style);
+    case GWL_EXSTYLE: return static_cast<LONG_PTR>(w->exStyle);
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+  }
+}
+
+LONG WINAPI SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong) {
+  return static_cast<LONG>(SetWindowLongPtrA(hWnd, nIndex, dwNewLong));
+}
+
+LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex) { return static_cast<LONG>(GetWindowLongPtrA(hWnd, nIndex)); }
+
+BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString) {
+  auto w = FindWindowRecord(hWnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  w->title = lpString ? lpString : "";
+  if (w->backend) w->backend->setTitle(*w);
+  if (!(w->style & WS_CHILD)) PublishWindow(*w);
+  return TRUE;
+}
+
+int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
+  auto w = FindWindowRecord(hWnd);
+  if (!w || !lpString || nMaxCount <= 0) return 0;
+  int n = std::min<int>(static_cast<int>(w->title.size()), nMaxCount - 1);
+  w->title.copy(lpString, static_cast<size_t>(n));
+  lpString[n] = '\0';
+  return n;
+}
