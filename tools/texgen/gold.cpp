@@ -37,7 +37,7 @@ Image GoldCoins(int size) {
   Image albedo(size, size, Scale(kGoldDeep, 0.35f));
   Field height(size, size, 0.0f);
   Random rng(701);
-  const int count = size * size / 420;
+  const int count = size * size / 300;
   for (int i = 0; i < count; ++i) {
     float cx = rng.Range(0, static_cast<float>(size)), cy = rng.Range(0, static_cast<float>(size));
     float radius = rng.Range(0.028f, 0.05f) * size;
