@@ -12,3 +12,4 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/module.h"
 #include "platform/win32/system.h"
+#include "platform/win32/registry.h"

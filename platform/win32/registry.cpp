@@ -1,0 +1,382 @@
+// The registry of the current user in one .reg text file,
+// $XDG_CONFIG_HOME/velmora3d/user.reg (default ~/.config/velmora3d/user.reg).
+//
+// Every change is a read-modify-write of the whole file under an exclusive lock (flock on
+// user.reg.lock beside it), written to a temporary file and renamed over the old one, so
+// other processes see either the old file or the new one and two writers never lose each
+// other's values. Reads take the lock shared. RegFlushKey makes the file durable (fsync).
+// A file that cannot be parsed is reported on standard error and left exactly as it is:
+// opening a key then fails with ERROR_BADDB, and nothing is written until it is repaired.
+// HKEY_LOCAL_MACHINE holds nothing and cannot be written.
+#include <fcntl.h>
+#include <pwd.h>
+#include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+
+#include "platform/win32/errors.h"
+#include "platform/win32/registry.h"
+#include "platform/win32/registry_file.h"
+
+namespace platform::win32 {
+namespace {
+
+struct OpenKey {
+  std::string path;  // full name below a root
+  REGSAM access = 0;
+  bool machine = false;
+};
+
+std::mutex g_mutex;      // the table of open keys
+std::mutex g_fileMutex;  // the cache, and the file between threads of this process
+std::map<uintptr_t, OpenKey> g_open;
+uintptr_t g_nextHandle = 0x1000;
+
+// The parsed file as last read, and the identity of the file it came from.
+struct Cache {
+  std::string path;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = -1;
+  struct timespec mtime {};
+  RegistryDocument doc;
+};
+Cache g_cache;
+std::string g_reportedDamage;  // the file identity last reported as damaged
+
+std::string ConfigDirectory() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') return std::string(xdg) + "/velmora3d";
+  const char* home = std::getenv("HOME");
+  if (!home || !*home)
+    if (passwd* pw = getpwuid(getuid())) home = pw->pw_dir;
+  return std::string(home ? home : "/tmp") + "/.config/velmora3d";
+}
+
+bool MakeDirectories(const std::string& dir) {
+  for (size_t pos = 1; pos <= dir.size(); ++pos) {
+    if (pos != dir.size() && dir[pos] != '/') continue;
+    std::string part = dir.substr(0, pos);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+class FileLock {
+ public:
+  FileLock(const std::string& dir, bool exclusive) {
+    if (exclusive && !MakeDirectories(dir)) return;
+    std::string path = dir + "/user.reg.lock";
+    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0 && !exclusive) {
+      shared_without_file_ = errno == ENOENT;  // nothing written yet: nothing to protect
+      return;
+    }
+    if (fd_ >= 0) {
+      while (flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  ~FileLock() {
+    if (fd_ >= 0) close(fd_);  // closing releases the lock
+  }
+  bool Held() const { return fd_ >= 0 || shared_without_file_; }
+
+ private:
+  int fd_ = -1;
+  bool shared_without_file_ = false;
+};
+
+void ReportDamage(const std::string& path, const std::string& identity, const RegistryParseError& e) {
+  if (g_reportedDamage == identity) return;
+  g_reportedDamage = identity;
+  std::fprintf(stderr,
+               "velmora3d: the settings file %s is damaged (line %d: %s). It has been left unchanged; settings "
+               "are not read from it or saved to it until it is repaired or removed.\n",
+               path.c_str(), e.line, e.reason.c_str());
+}
+
+// Loads the file into the cache (if it changed since). Call with the file lock held.
+LONG Load(const std::string& dir) {
+  std::string path = dir + "/user.reg";
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) return ERROR_ACCESS_DENIED;
+    g_cache = Cache{};
+    g_cache.path = path;
+    return ERROR_SUCCESS;
+  }
+  if (g_cache.path == path && g_cache.dev == st.st_dev && g_cache.ino == st.st_ino && g_cache.size == st.st_size &&
+      g_cache.mtime.tv_sec == st.st_mtim.tv_sec && g_cache.mtime.tv_nsec == st.st_mtim.tv_nsec)
+    return ERROR_SUCCESS;
+  std::string identity = path + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+                         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return ERROR_ACCESS_DENIED;
+  std::string text;
+  char buf[8192];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  bool readError = std::ferror(f) != 0;
+  std::fclose(f);
+  if (readError) return ERROR_CANTREAD;
+  Cache fresh;
+  RegistryParseError error;
+  if (!ParseRegistry(text, &fresh.doc, &error)) {
+    ReportDamage(path, identity, error);
+    g_cache = Cache{};
+    return ERROR_BADDB;
+  }
+  fresh.path = path;
+  fresh.dev = st.st_dev;
+  fresh.ino = st.st_ino;
+  fresh.size = st.st_size;
+  fresh.mtime = st.st_mtim;
+  g_cache = std::move(fresh);
+  return ERROR_SUCCESS;
+}
+
+LONG Read(const std::function<LONG(const RegistryDocument&)>& fn) {
+  std::lock_guard guard(g_fileMutex);
+  std::string dir = ConfigDirectory();
+  FileLock lock(dir, false);
+  if (!lock.Held()) return ERROR_ACCESS_DENIED;
+  LONG r = Load(dir);
+  return r != ERROR_SUCCESS ? r : fn(g_cache.doc);
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+LONG Modify(const std::function<LONG(RegistryDocument&)>& fn) {
+  std::lock_guard guard(g_fileMutex);
+  std::string dir = ConfigDirectory();
+  FileLock lock(dir, true);
+  if (!lock.Held()) return ERROR_ACCESS_DENIED;
+  LONG r = Load(dir);
+  if (r != ERROR_SUCCESS) return r;
+  RegistryDocument doc = g_cache.doc;
+  r = fn(doc);
+  if (r != ERROR_SUCCESS) return r;
+  std::string path = dir + "/user.reg", temp = path + ".tmp";
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return ERROR_CANTWRITE;
+  bool ok = WriteAll(fd, FormatRegistry(doc));
+  ok = close(fd) == 0 && ok;
+  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
+    unlink(temp.c_str());
+    return ERROR_CANTWRITE;
+  }
+  Load(dir);
+  return ERROR_SUCCESS;
+}
+
+bool IsPredefined(HKEY key, bool* machine) {
+  if (key == HKEY_CURRENT_USER) {
+    *machine = false;
+    return true;
+  }
+  if (key == HKEY_LOCAL_MACHINE || key == HKEY_CLASSES_ROOT || key == HKEY_USERS) {
+    *machine = true;
+    return true;
+  }
+  return false;
+}
+
+// The full name and rights of a handle; false for an unknown one.
+bool Resolve(HKEY key, OpenKey* out) {
+  bool machine = false;
+  if (IsPredefined(key, &machine)) {
+    *out = OpenKey{machine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER", KEY_ALL_ACCESS, machine};
+    return true;
+  }
+  std::lock_guard lock(g_mutex);
+  auto it = g_open.find(reinterpret_cast<uintptr_t>(key));
+  if (it == g_open.end()) return false;
+  *out = it->second;
+  return true;
+}
+
+// Joins a sub-key path onto a key's name, dropping empty parts; false for a name the
+// registry would refuse (a leading backslash).
+bool Join(const std::string& base, LPCSTR subKey, std::string* out) {
+  *out = base;
+  if (!subKey) return true;
+  if (subKey[0] == '\\') return false;
+  std::string part;
+  for (const char* p = subKey;; ++p) {
+    if (*p == '\\' || *p == '\0') {
+      if (!part.empty()) *out += "\\" + part;
+      part.clear();
+      if (!*p) break;
+    } else {
+      part += *p;
+    }
+  }
+  return true;
+}
+
+HKEY NewHandle(const OpenKey& key) {
+  std::lock_guard lock(g_mutex);
+  uintptr_t h = g_nextHandle;
+  g_nextHandle += 4;
+  g_open[h] = key;
+  return reinterpret_cast<HKEY>(h);
+}
+
+template <typename Key>
+auto FindValue(Key* key, LPCSTR name) -> decltype(&key->values[0]) {
+  if (!key) return nullptr;
+  const char* wanted = name ? name : "";
+  for (auto& v : key->values)
+    if (strcasecmp(v.name.c_str(), wanted) == 0) return &v;
+  return nullptr;
+}
+
+}  // namespace
+}  // namespace platform::win32
+
+using namespace platform::win32;
+
+LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
+  if (!phkResult) return ERROR_INVALID_PARAMETER;
+  *phkResult = nullptr;
+  OpenKey base;
+  if (!Resolve(hKey, &base)) return ERROR_INVALID_HANDLE;
+  OpenKey key{"", samDesired, base.machine};
+  if (!Join(base.path, lpSubKey, &key.path)) return ERROR_BAD_PATHNAME;
+  if (key.machine) {
+    if (key.path != base.path || strcasecmp(key.path.c_str(), "HKEY_LOCAL_MACHINE") != 0) return ERROR_FILE_NOT_FOUND;
+  } else if (key.path != "HKEY_CURRENT_USER") {
+    LONG r = Read([&](const RegistryDocument& doc) {
+      return doc.KeyExists(key.path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
+    if (r != ERROR_SUCCESS) return r;
+  }
+  *phkResult = NewHandle(key);
+  return ERROR_SUCCESS;
+}
+
+LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM samDesired,
+                               const LPSECURITY_ATTRIBUTES, PHKEY phkResult, LPDWORD lpdwDisposition) {
+  if (!phkResult) return ERROR_INVALID_PARAMETER;
+  *phkResult = nullptr;
+  OpenKey base;
+  if (!Resolve(hKey, &base)) return ERROR_INVALID_HANDLE;
+  OpenKey key{"", samDesired, base.machine};
+  if (!Join(base.path, lpSubKey, &key.path)) return ERROR_BAD_PATHNAME;
+  if (key.machine) return ERROR_ACCESS_DENIED;
+  DWORD disposition = REG_OPENED_EXISTING_KEY;
+  if (key.path != "HKEY_CURRENT_USER") {
+    LONG r = Read([&](const RegistryDocument& doc) {
+      if (!doc.KeyExists(key.path)) disposition = REG_CREATED_NEW_KEY;
+      return ERROR_SUCCESS;
+    });
+    if (r == ERROR_SUCCESS && disposition == REG_CREATED_NEW_KEY) r = Modify([&](RegistryDocument& doc) {
+        doc.AddKey(key.path);
+        return ERROR_SUCCESS;
+      });
+    if (r != ERROR_SUCCESS) return r;
+  }
+  if (lpdwDisposition) *lpdwDisposition = disposition;
+  *phkResult = NewHandle(key);
+  return ERROR_SUCCESS;
+}
+
+LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
+                                LPDWORD lpcbData) {
+  if (lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
+  OpenKey key;
+  if (!Resolve(hKey, &key)) return ERROR_INVALID_HANDLE;
+  if (!(key.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+  if (key.machine) return ERROR_FILE_NOT_FOUND;
+  return Read([&](const RegistryDocument& doc) -> LONG {
+    const RegistryValue* v = FindValue(doc.FindKey(key.path), lpValueName);
+    if (!v) return ERROR_FILE_NOT_FOUND;
+    if (lpType) *lpType = v->type;
+    const DWORD size = static_cast<DWORD>(v->data.size());
+    if (!lpcbData) return ERROR_SUCCESS;
+    if (lpData && *lpcbData < size) {
+      *lpcbData = size;
+      return ERROR_MORE_DATA;
+    }
+    if (lpData && size) std::memcpy(lpData, v->data.data(), size);
+    *lpcbData = size;
+    return ERROR_SUCCESS;
+  });
+}
+
+LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
+                              DWORD cbData) {
+  if (Reserved || (!lpData && cbData)) return ERROR_INVALID_PARAMETER;
+  OpenKey key;
+  if (!Resolve(hKey, &key)) return ERROR_INVALID_HANDLE;
+  if (!(key.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  if (key.machine) return ERROR_ACCESS_DENIED;
+  return Modify([&](RegistryDocument& doc) {
+    RegistryKey& k = doc.AddKey(key.path);
+    RegistryValue* v = FindValue(&k, lpValueName);
+    if (!v) {
+      k.values.push_back(RegistryValue{lpValueName ? lpValueName : "", 0, {}});
+      v = &k.values.back();
+    }
+    v->type = dwType;
+    v->data.assign(lpData, lpData + cbData);
+    return ERROR_SUCCESS;
+  });
+}
+
+LSTATUS WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
+  OpenKey key;
+  if (!Resolve(hKey, &key)) return ERROR_INVALID_HANDLE;
+  if (!(key.access & KEY_SET_VALUE) || key.machine) return ERROR_ACCESS_DENIED;
+  return Modify([&](RegistryDocument& doc) -> LONG {
+    RegistryKey* k = doc.FindKey(key.path);
+    RegistryValue* v = FindValue(k, lpValueName);
+    if (!v) return ERROR_FILE_NOT_FOUND;
+    k->values.erase(k->values.begin() + (v - k->values.data()));
+    return ERROR_SUCCESS;
+  });
+}
+
+LSTATUS WINAPI RegFlushKey(HKEY hKey) {
+  OpenKey key;
+  if (!Resolve(hKey, &key)) return ERROR_INVALID_HANDLE;
+  if (key.machine) return ERROR_SUCCESS;
+  std::string dir = ConfigDirectory();
+  FileLock lock(dir, false);
+  int fd = open((dir + "/user.reg").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+  bool ok = fsync(fd) == 0;
+  close(fd);
+  // The rename that put the file in place is durable once the directory is synced too.
+  int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  return ok ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+LSTATUS WINAPI RegCloseKey(HKEY hKey) {
+  bool machine;
+  if (IsPredefined(hKey, &machine)) return ERROR_SUCCESS;
+  std::lock_guard lock(g_mutex);
+  return g_open.erase(reinterpret_cast<uintptr_t>(hKey)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
