@@ -3,3 +3,6 @@
 #pragma once
 
 #include "platform/d3dx8/math.h"
+#include "platform/d3dx8/errors.h"
+#include "platform/d3dx8/mesh.h"
+#include "platform/d3dx8/texture.h"

@@ -1,0 +1,420 @@
+// ID3DXBuffer and ID3DXMesh. The mesh's data lives in system memory; device buffers in the
+// managed pool mirror it and are refreshed before a draw when a write lock has changed it.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <numeric>
+#include <vector>
+
+#include "platform/d3dx8/fvf.h"
+#include "platform/d3dx8/mesh.h"
+
+namespace {
+
+constexpr DWORD kNoFace = 0xFFFFFFFFu;
+
+class Buffer final : public ID3DXBuffer {
+ public:
+  explicit Buffer(DWORD size) : bytes_(size) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    if (out) *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  LPVOID STDMETHODCALLTYPE GetBufferPointer() override { return bytes_.empty() ? nullptr : bytes_.data(); }
+  DWORD STDMETHODCALLTYPE GetBufferSize() override { return static_cast<DWORD>(bytes_.size()); }
+
+ private:
+  std::atomic<ULONG> refs_{1};
+  std::vector<BYTE> bytes_;
+};
+
+class Mesh final : public ID3DXMesh {
+ public:
+  Mesh(DWORD faces, DWORD vertices, DWORD options, DWORD fvf, IDirect3DDevice8* device)
+      : faces_(faces), vertices_(vertices), options_(options), fvf_(fvf), device_(device) {
+    stride_ = D3DXGetFVFVertexSize(fvf);
+    indexSize_ = (options & D3DXMESH_32BIT) ? 4 : 2;
+    vertexData_.assign(static_cast<size_t>(vertices) * stride_, 0);
+    indexData_.assign(static_cast<size_t>(faces) * 3 * indexSize_, 0);
+    attributes_.assign(faces, 0);
+    if (device_) device_->AddRef();
+  }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    if (out) *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT STDMETHODCALLTYPE DrawSubset(DWORD attribId) override {
+    if (!device_) return D3DERR_INVALIDCALL;
+    const HRESULT hr = SyncDeviceBuffers();
+    if (FAILED(hr)) return hr;
+    device_->SetVertexShader(fvf_);
+    device_->SetStreamSource(0, vertexBuffer_, stride_);
+    device_->SetIndices(indexBuffer_, 0);
+    if (!table_.empty()) {
+      for (const D3DXATTRIBUTERANGE& r : table_) {
+        if (r.AttribId != attribId || r.FaceCount == 0) continue;
+        const HRESULT drawn = device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, r.VertexStart, r.VertexCount,
+                                                             r.FaceStart * 3, r.FaceCount);
+        if (FAILED(drawn)) return drawn;
+      }
+      return S_OK;
+    }
+    // Not attribute-sorted: draw each run of faces that carries the attribute.
+    for (DWORD f = 0; f < faces_;) {
+      if (attributes_[f] != attribId) {
+        ++f;
+        continue;
+      }
+      DWORD end = f;
+      while (end < faces_ && attributes_[end] == attribId) ++end;
+      const HRESULT drawn = device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, vertices_, f * 3, end - f);
+      if (FAILED(drawn)) return drawn;
+      f = end;
+    }
+    return S_OK;
+  }
+
+  DWORD STDMETHODCALLTYPE GetNumFaces() override { return faces_; }
+  DWORD STDMETHODCALLTYPE GetNumVertices() override { return vertices_; }
+  DWORD STDMETHODCALLTYPE GetFVF() override { return fvf_; }
+  DWORD STDMETHODCALLTYPE GetNumBytesPerVertex() override { return stride_; }
+  DWORD STDMETHODCALLTYPE GetOptions() override { return options_; }
+
+  HRESULT STDMETHODCALLTYPE GetDeclaration(DWORD declaration[MAX_FVF_DECL_SIZE]) override {
+    if (!declaration) return D3DERR_INVALIDCALL;
+    // Vertex-shader declarations are not used by this layer; an empty one (the end token).
+    std::fill(declaration, declaration + MAX_FVF_DECL_SIZE, 0u);
+    declaration[0] = 0xFFFFFFFFu;
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE GetDevice(LPDIRECT3DDEVICE8* device) override {
+    if (!device) return D3DERR_INVALIDCALL;
+    *device = device_;
+    if (device_) device_->AddRef();
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE CloneMeshFVF(DWORD options, DWORD fvf, LPDIRECT3DDEVICE8 device,
+                                         LPD3DXMESH* clone) override {
+    if (!clone) return D3DERR_INVALIDCALL;
+    *clone = nullptr;
+    LPD3DXMESH copy = nullptr;
+    HRESULT hr = D3DXCreateMeshFVF(faces_, vertices_, options, fvf, device, &copy);
+    if (FAILED(hr)) return hr;
+    auto* target = static_cast<Mesh*>(copy);
+    const auto from = platform::d3dx8::DescribeFvf(fvf_), to = platform::d3dx8::DescribeFvf(fvf);
+    for (DWORD v = 0; v < vertices_; ++v) {
+      platform::d3dx8::CopyVertexElements(from, &vertexData_[v * stride_], to, &target->vertexData_[v * target->stride_]);
+      std::memcpy(&target->vertexData_[v * target->stride_ + to.weightsOffset],
+                  &vertexData_[v * stride_ + from.weightsOffset], 4 * std::min(from.weightCount, to.weightCount));
+    }
+    for (DWORD i = 0; i < faces_ * 3; ++i) target->SetIndex(i, Index(i));
+    target->attributes_ = attributes_;
+    target->table_ = table_;
+    *clone = copy;
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE GetVertexBuffer(LPDIRECT3DVERTEXBUFFER8* vb) override {
+    if (!vb) return D3DERR_INVALIDCALL;
+    *vb = nullptr;
+    const HRESULT hr = SyncDeviceBuffers();
+    if (FAILED(hr)) return hr;
+    if (!vertexBuffer_) return D3DERR_INVALIDCALL;
+    vertexBuffer_->AddRef();
+    *vb = vertexBuffer_;
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE GetIndexBuffer(LPDIRECT3DINDEXBUFFER8* ib) override {
+    if (!ib) return D3DERR_INVALIDCALL;
+    *ib = nullptr;
+    const HRESULT hr = SyncDeviceBuffers();
+    if (FAILED(hr)) return hr;
+    if (!indexBuffer_) return D3DERR_INVALIDCALL;
+    indexBuffer_->AddRef();
+    *ib = indexBuffer_;
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE LockVertexBuffer(DWORD flags, BYTE** data) override {
+    if (!data) return D3DERR_INVALIDCALL;
+    *data = vertexData_.data();
+    if (!(flags & D3DLOCK_READONLY)) vertexDirty_ = true;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE UnlockVertexBuffer() override { return S_OK; }
+
+  HRESULT STDMETHODCALLTYPE LockIndexBuffer(DWORD flags, BYTE** data) override {
+    if (!data) return D3DERR_INVALIDCALL;
+    *data = indexData_.data();
+    if (!(flags & D3DLOCK_READONLY)) indexDirty_ = true;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE UnlockIndexBuffer() override { return S_OK; }
+
+  HRESULT STDMETHODCALLTYPE LockAttributeBuffer(DWORD, DWORD** data) override {
+    if (!data) return D3DERR_INVALIDCALL;
+    *data = attributes_.data();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE UnlockAttributeBuffer() override { return S_OK; }
+
+  HRESULT STDMETHODCALLTYPE GetAttributeTable(D3DXATTRIBUTERANGE* table, DWORD* size) override {
+    if (!size) return D3DERR_INVALIDCALL;
+    if (table) std::copy(table_.begin(), table_.end(), table);
+    *size = static_cast<DWORD>(table_.size());
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE GenerateAdjacency(float epsilon, DWORD* adjacency) override;
+  HRESULT STDMETHODCALLTYPE OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWORD* adjacencyOut,
+                                            DWORD* faceRemap, LPD3DXBUFFER* vertexRemap) override;
+
+ private:
+  ~Mesh() {
+    if (vertexBuffer_) vertexBuffer_->Release();
+    if (indexBuffer_) indexBuffer_->Release();
+    if (device_) device_->Release();
+  }
+
+  DWORD Index(size_t i) const {
+    if (indexSize_ == 4) {
+      DWORD v;
+      std::memcpy(&v, &indexData_[i * 4], 4);
+      return v;
+    }
+    WORD v;
+    std::memcpy(&v, &indexData_[i * 2], 2);
+    return v;
+  }
+  void SetIndex(size_t i, DWORD value) {
+    if (indexSize_ == 4) {
+      std::memcpy(&indexData_[i * 4], &value, 4);
+    } else {
+      const WORD v = static_cast<WORD>(value);
+      std::memcpy(&indexData_[i * 2], &v, 2);
+    }
+  }
+  const float* Position(DWORD v) const { return reinterpret_cast<const float*>(&vertexData_[v * stride_]); }
+
+  HRESULT SyncDeviceBuffers() {
+    if (!device_) return S_OK;
+    if (!vertexBuffer_ && !vertexData_.empty()) {
+      const HRESULT hr = device_->CreateVertexBuffer(static_cast<UINT>(vertexData_.size()), 0, fvf_,
+                                                     D3DPOOL_MANAGED, &vertexBuffer_);
+      if (FAILED(hr)) return hr;
+      vertexDirty_ = true;
+    }
+    if (!indexBuffer_ && !indexData_.empty()) {
+      const HRESULT hr = device_->CreateIndexBuffer(static_cast<UINT>(indexData_.size()), 0,
+                                                    indexSize_ == 4 ? D3DFMT_INDEX32 : D3DFMT_INDEX16,
+                                                    D3DPOOL_MANAGED, &indexBuffer_);
+      if (FAILED(hr)) return hr;
+      indexDirty_ = true;
+    }
+    if (vertexDirty_ && vertexBuffer_) {
+      BYTE* p = nullptr;
+      const HRESULT hr = vertexBuffer_->Lock(0, 0, &p, 0);
+      if (FAILED(hr)) return hr;
+      std::memcpy(p, vertexData_.data(), vertexData_.size());
+      vertexBuffer_->Unlock();
+    }
+    if (indexDirty_ && indexBuffer_) {
+      BYTE* p = nullptr;
+      const HRESULT hr = indexBuffer_->Lock(0, 0, &p, 0);
+      if (FAILED(hr)) return hr;
+      std::memcpy(p, indexData_.data(), indexData_.size());
+      indexBuffer_->Unlock();
+    }
+    vertexDirty_ = indexDirty_ = false;
+    return S_OK;
+  }
+
+  std::atomic<ULONG> refs_{1};
+  DWORD faces_, vertices_, options_, fvf_;
+  UINT stride_ = 0, indexSize_ = 2;
+  IDirect3DDevice8* device_;
+  std::vector<BYTE> vertexData_;
+  std::vector<BYTE> indexData_;
+  std::vector<DWORD> attributes_;
+  std::vector<D3DXATTRIBUTERANGE> table_;
+  IDirect3DVertexBuffer8* vertexBuffer_ = nullptr;
+  IDirect3DIndexBuffer8* indexBuffer_ = nullptr;
+  bool vertexDirty_ = true, indexDirty_ = true;
+};
+
+HRESULT Mesh::GenerateAdjacency(float epsilon, DWORD* adjacency) {
+  if (!adjacency) return D3DERR_INVALIDCALL;
+  // Point representatives: every vertex maps to the lowest-numbered vertex at the same place
+  // (within epsilon). Sorting by x keeps the search to a narrow window.
+  std::vector<DWORD> rep(vertices_);
+  std::iota(rep.begin(), rep.end(), 0u);
+  std::vector<DWORD> order(vertices_);
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [this](DWORD a, DWORD b) {
+    return Position(a)[0] < Position(b)[0] || (Position(a)[0] == Position(b)[0] && a < b);
+  });
+  const float eps = std::max(epsilon, 0.0f);
+  for (size_t i = 0; i < order.size(); ++i) {
+    const float* p = Position(order[i]);
+    for (size_t j = i + 1; j < order.size(); ++j) {
+      const float* q = Position(order[j]);
+      if (q[0] - p[0] > eps) break;
+      if (std::abs(q[1] - p[1]) <= eps && std::abs(q[2] - p[2]) <= eps) {
+        const DWORD a = rep[order[i]], b = rep[order[j]];
+        const DWORD low = std::min(a, b);
+        rep[order[i]] = rep[order[j]] = low;
+      }
+    }
+  }
+  // Resolve chains so each vertex points at its group's lowest member.
+  for (DWORD v = 0; v < vertices_; ++v) {
+    DWORD r = rep[v];
+    while (rep[r] != r) r = rep[r];
+    rep[v] = r;
+  }
+  std::fill(adjacency, adjacency + static_cast<size_t>(faces_) * 3, kNoFace);
+  // Each undirected edge remembers the first face edge that used it; the second one pairs
+  // with it; a third (a non-manifold edge) pairs with nothing.
+  std::map<std::pair<DWORD, DWORD>, std::pair<DWORD, int>> open;  // edge → (face edge slot, state)
+  for (DWORD f = 0; f < faces_; ++f) {
+    for (int k = 0; k < 3; ++k) {
+      const DWORD a = Index(f * 3 + k), b = Index(f * 3 + (k + 1) % 3);
+      if (a >= vertices_ || b >= vertices_) continue;
+      const DWORD ra = rep[a], rb = rep[b];
+      if (ra == rb) continue;
+      const auto key = std::make_pair(std::min(ra, rb), std::max(ra, rb));
+      auto it = open.find(key);
+      if (it == open.end()) {
+        open.emplace(key, std::make_pair(f * 3 + k, 1));
+      } else if (it->second.second == 1) {
+        const DWORD other = it->second.first;
+        if (other / 3 != f) {
+          adjacency[other] = f;
+          adjacency[f * 3 + k] = other / 3;
+        }
+        it->second.second = 2;
+      } else if (it->second.second == 2) {
+        // A third face on one edge: the edge joins none of them.
+        const DWORD first = it->second.first;
+        const DWORD partner = adjacency[first];
+        if (partner != kNoFace) {
+          for (int m = 0; m < 3; ++m)
+            if (adjacency[partner * 3 + m] == first / 3) adjacency[partner * 3 + m] = kNoFace;
+          adjacency[first] = kNoFace;
+        }
+        it->second.second = 3;
+      }
+    }
+  }
+  return S_OK;
+}
+
+HRESULT Mesh::OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWORD* adjacencyOut, DWORD* faceRemap,
+                              LPD3DXBUFFER* vertexRemap) {
+  if (vertexRemap) *vertexRemap = nullptr;
+  if (!(flags & (D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE | D3DXMESHOPT_STRIPREORDER |
+                 D3DXMESHOPT_COMPACT)))
+    return D3DERR_INVALIDCALL;
+  std::vector<DWORD> order(faces_);  // new face → old face
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [this](DWORD a, DWORD b) { return attributes_[a] < attributes_[b]; });
+  std::vector<DWORD> newOf(faces_);
+  for (DWORD n = 0; n < faces_; ++n) newOf[order[n]] = n;
+
+  std::vector<BYTE> oldIndices = indexData_;
+  std::vector<DWORD> oldAttributes = attributes_;
+  auto oldIndex = [&](size_t i) {
+    DWORD v = 0;
+    std::memcpy(&v, &oldIndices[i * indexSize_], indexSize_);
+    return v;
+  };
+  for (DWORD n = 0; n < faces_; ++n) {
+    for (int k = 0; k < 3; ++k) SetIndex(n * 3 + k, oldIndex(order[n] * 3 + k));
+    attributes_[n] = oldAttributes[order[n]];
+  }
+  indexDirty_ = true;
+
+  table_.clear();
+  for (DWORD f = 0; f < faces_;) {
+    D3DXATTRIBUTERANGE r{attributes_[f], f, 0, 0, 0};
+    DWORD lo = 0xFFFFFFFFu, hi = 0;
+    while (f < faces_ && attributes_[f] == r.AttribId) {
+      for (int k = 0; k < 3; ++k) {
+        const DWORD v = Index(f * 3 + k);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+      ++r.FaceCount;
+      ++f;
+    }
+    r.VertexStart = lo;
+    r.VertexCount = hi >= lo ? hi - lo + 1 : 0;
+    table_.push_back(r);
+  }
+
+  if (faceRemap) std::copy(order.begin(), order.end(), faceRemap);
+  if (adjacencyOut) {
+    if (adjacencyIn) {
+      std::vector<DWORD> out(static_cast<size_t>(faces_) * 3);
+      for (DWORD n = 0; n < faces_; ++n)
+        for (int k = 0; k < 3; ++k) {
+          const DWORD a = adjacencyIn[order[n] * 3 + k];
+          out[n * 3 + k] = a < faces_ ? newOf[a] : kNoFace;
+        }
+      std::copy(out.begin(), out.end(), adjacencyOut);
+    } else {
+      GenerateAdjacency(0.0f, adjacencyOut);
+    }
+  }
+  if (vertexRemap) {
+    LPD3DXBUFFER remap = nullptr;
+    if (SUCCEEDED(D3DXCreateBuffer(vertices_ * sizeof(DWORD), &remap))) {
+      auto* p = static_cast<DWORD*>(remap->GetBufferPointer());
+      if (p) std::iota(p, p + vertices_, 0u);
+      *vertexRemap = remap;
+    }
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT WINAPI D3DXCreateBuffer(DWORD NumBytes, LPD3DXBUFFER* ppBuffer) {
+  if (!ppBuffer) return D3DERR_INVALIDCALL;
+  *ppBuffer = new Buffer(NumBytes);
+  return S_OK;
+}
+
+UINT WINAPI D3DXGetFVFVertexSize(DWORD FVF) { return platform::d3dx8::DescribeFvf(FVF).size; }
+
+HRESULT WINAPI D3DXCreateMeshFVF(DWORD NumFaces, DWORD NumVertices, DWORD Options, DWORD FVF,
+                                 LPDIRECT3DDEVICE8 pDevice, LPD3DXMESH* ppMesh) {
+  if (!ppMesh) return D3DERR_INVALIDCALL;
+  *ppMesh = nullptr;
+  if (NumFaces == 0 || NumVertices == 0) return D3DERR_INVALIDCALL;
+  if ((FVF & D3DFVF_POSITION_MASK) == 0 || (FVF & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW) return D3DERR_INVALIDCALL;
+  // 16-bit indices address at most 65535 vertices (0xFFFF is reserved).
+  if (!(Options & D3DXMESH_32BIT) && NumVertices > 0xFFFF) return D3DERR_INVALIDCALL;
+  if (NumFaces > (1u << 26) || NumVertices > (1u << 26)) return E_OUTOFMEMORY;
+  *ppMesh = new Mesh(NumFaces, NumVertices, Options, FVF, pDevice);
+  return S_OK;
+}
