@@ -9,6 +9,7 @@
 
 #include "platform/d3dx8/fvf.h"
 #include "platform/d3dx8/mesh.h"
+#include "platform/d3dx8/skin_names.h"
 
 namespace {
 
