@@ -23,12 +23,6 @@ HRESULT LoadText(CXFileScene& scene, const std::string& body) {
   return scene.LoadFromMemory(file.data(), file.size());
 }
 
-int CountFrames(const XFrame* f) {
-  int n = 0;
-  for (; f; f = f->nextSibling) n += 1 + CountFrames(f->firstChild);
-  return n;
-}
-
 struct MeshTotals {
   int meshes = 0, skinned = 0, faces = 0, bones = 0;
 };
