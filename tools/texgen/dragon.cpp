@@ -12,7 +12,7 @@ namespace art {
 Image DragonScales(int size) {
   Image albedo(size, size);
   Field height(size, size);
-  const int cols = 16, rows = 24;
+  const int cols = 10, rows = 15;
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       float u = (x + 0.5f) / size, v = (y + 0.5f) / size;

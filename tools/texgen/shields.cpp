@@ -24,7 +24,7 @@ Color Painted(Color paint, float u, float v, uint32_t seed, float* height) {
   float wear = Smoothstep(0.35f, 0.55f, Fbm(u, v, 8, 5, seed + 2));
   float chip = Smoothstep(0.72f, 0.76f, Fbm(u, v, 24, 3, seed + 3) * 0.5f + 0.5f);
   float bare = Clamp01(wear * 0.6f + chip);
-  *height = 0.5f + grain * 0.05f - bare * 0.08f;
+  *height = 0.5f + grain * 0.012f - bare * 0.06f;
   Color p = Scale(paint, 0.88f + Fbm(u, v, 16, 3, seed + 4) * 0.12f);
   return Mix(p, wood, bare);
 }

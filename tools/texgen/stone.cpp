@@ -174,29 +174,53 @@ Image ArchStone(int size) {
   return FinishMasonry(m, 4.0f, 0.3f, 202);
 }
 
-// Worn floor slabs of irregular shape, darker in the joints, polished where
-// feet have passed, with a few cracks.
+// Worn floor flagstones: courses of rectangular slabs of random length,
+// darker and mossy in the joints, polished where feet have passed, cracked
+// here and there.
 Image FloorFlagstones(int size) {
   Image albedo(size, size);
   Field height(size, size);
-  const std::vector<Color> tones = {Rgb(112, 104, 94), Rgb(128, 116, 100), Rgb(98, 94, 90), Rgb(120, 110, 96),
-                                    Rgb(104, 96, 84)};
+  const std::vector<Color> tones = {Rgb(112, 104, 94), Rgb(132, 120, 102), Rgb(98, 94, 90), Rgb(122, 110, 94),
+                                    Rgb(104, 96, 84),  Rgb(90, 86, 80)};
+  const int rows = 4, perRow = 3;
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
-      float wu = u + Fbm(u, v, 8, 3, 301) * 0.006f, wv = v + Fbm(u, v, 8, 3, 302) * 0.006f;
-      Cell c = Voronoi(wu, wv, 5, 303, 0.55f);
-      float gap = (c.f2 - c.f1);
-      float face = Smoothstep(0.02f, 0.09f, gap);
-      float pick = (c.id >> 8) * (1.0f / 16777216.0f);
-      float fine = Fbm(u, v, 32, 4, 304);
-      float crack = Smoothstep(0.96f, 0.995f, Ridged(u, v, 6, 3, 305 + (c.id & 3))) *
-                    Smoothstep(0.55f, 0.75f, Fbm(u, v, 4, 2, 306));
-      height.At(x, y) = face * (0.85f + fine * 0.1f) - crack * 0.4f;
+      float wu = u + Fbm(u, v, 8, 3, 301) * 0.004f, wv = v + Fbm(u, v, 8, 3, 302) * 0.004f;
+      int row = static_cast<int>(std::floor(wv * rows));
+      float lv = wv * rows - row;
+      row = (row % rows + rows) % rows;
+      // Joint positions along the course, jittered per row; the slab is the
+      // span between the joints either side of u.
+      float joints[perRow];
+      for (int j = 0; j < perRow; ++j)
+        joints[j] = (j + 0.5f + (Hash01(static_cast<uint32_t>(row), static_cast<uint32_t>(j), 309) - 0.5f) * 0.6f) / perRow;
+      float best = 1;
+      int slab = 0;
+      for (int j = 0; j < perRow; ++j) {
+        float d = std::fabs(Frac(wu - joints[j] + 0.5f) - 0.5f);
+        best = std::min(best, d);
+        if (Frac(wu - joints[j]) < Frac(wu - joints[slab])) slab = j;
+      }
+      float edge = std::min(best, std::min(lv, 1 - lv) / rows) - 0.004f;
+      edge -= Smoothstep(-0.2f, 0.6f, Fbm(u, v, 24, 3, 310)) * 0.004f;  // chipped corners
+      float face = Smoothstep(0.0f, 0.012f, edge);
+      uint32_t id = Hash(static_cast<uint32_t>(row), static_cast<uint32_t>(slab), 303);
+      float pick = (id >> 8) * (1.0f / 16777216.0f);
+      float fine = Fbm(u, v, 32, 4, 304) * 0.6f + (Ridged(u, v, 32, 3, 312) - 0.6f);
+      float speck = Noise(u, v, 128, 313);
+      float crack = Smoothstep(0.965f, 0.995f, Ridged(u, v, 6, 3, 305 + (id & 3))) *
+                    Smoothstep(0.5f, 0.75f, Fbm(u, v, 4, 2, 306 + (id & 7)));
+      float tilt = ((id & 255) / 255.0f - 0.5f) * 0.3f * (lv - 0.5f);
+      height.At(x, y) = face * (0.85f + fine * 0.12f + tilt) - crack * 0.35f;
       Color stone = Ramp(tones, pick);
-      stone = Scale(stone, 0.9f + Fbm(u, v, 6, 4, 307) * 0.2f + fine * 0.08f);
-      float mossy = Smoothstep(0.4f, 0.8f, Fbm(u, v, 4, 3, 308)) * (1 - face);
-      Color joint = Mix(Rgb(60, 56, 50), Rgb(62, 70, 48), mossy);
+      stone = Scale(stone, 0.85f + Fbm(u, v, 6, 4, 307 + (id & 7)) * 0.3f + fine * 0.1f + speck * 0.07f);
+      float stain = Smoothstep(0.2f, 0.7f, Fbm(u, v, 5, 4, 314));
+      stone = Mix(stone, Scale(stone, 0.6f), stain * 0.5f);
+      // Polished, slightly lighter path through the middle of the tile.
+      stone = Scale(stone, 1 + 0.08f * Smoothstep(0.6f, 1.0f, Fbm(u, v, 2, 2, 311) * 0.5f + 0.5f));
+      float mossy = Smoothstep(0.3f, 0.8f, Fbm(u, v, 4, 3, 308)) * (1 - face);
+      Color joint = Mix(Rgb(56, 52, 46), Rgb(58, 68, 44), mossy);
       albedo.At(x, y) = Scale(Mix(joint, stone, face), 1 - crack * 0.5f);
     }
   Relief r;
