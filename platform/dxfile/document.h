@@ -40,6 +40,7 @@ struct Template {
   std::vector<Member> members;
   unsigned depth = 0;        // nesting of template members, bounded to keep recursion shallow
   bool hasValues = false;    // false when the template holds no primitive value at all
+  uint32_t flatFloats = 0;   // when the template is nothing but a fixed number of FLOATs (Vector: 3), that number
 };
 
 // Templates by name (case-insensitive, as real files spell names differently)

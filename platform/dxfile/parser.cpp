@@ -1,5 +1,6 @@
 // The X-file grammar over the token stream: header, template declarations and
 // data objects read member by member from their templates.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -93,7 +94,25 @@ class Parser {
       if (IsSeparator(t.kind)) continue;
       ParseMember(*tpl, t);
     }
+    tpl->flatFloats = FlatFloats(*tpl);
     doc_.templates.Add(std::move(tpl));
+  }
+
+  static uint32_t FlatFloats(const Template& t) {
+    uint64_t n = 0;
+    for (const Member& m : t.members) {
+      uint64_t k = 1;
+      for (const Dimension& d : m.dims) {
+        if (d.member >= 0) return 0;
+        k *= d.fixed;
+        if (k > 4096) return 0;
+      }
+      if (m.prim == Prim::Float) n += k;
+      else if (m.prim == Prim::None && m.sub->flatFloats) n += k * m.sub->flatFloats;
+      else return 0;
+      if (n > 4096) return 0;
+    }
+    return static_cast<uint32_t>(n);
   }
 
   void SkipRestriction() {
@@ -275,28 +294,61 @@ class Parser {
       }
       values[i] = 0;
       if (m.dims.empty()) {
-        if (m.prim != Prim::None) values[i] = ReadPrim(m.prim, node);
+        if (m.prim == Prim::Float) ReadFloatBlock(node, 1);
+        else if (m.prim == Prim::Dword) values[i] = ReadDwordBlock(node, 1);
+        else if (m.prim != Prim::None) values[i] = ReadPrim(m.prim, node);
+        else if (m.sub->flatFloats) ReadFloatBlock(node, m.sub->flatFloats);
         else ReadStruct(*m.sub, node, false);
         continue;
       }
       uint64_t count = 1;
+      bool hasValues = m.prim != Prim::None || m.sub->hasValues;
       for (const Dimension& d : m.dims) {
         uint64_t dim = d.member >= 0 ? values[d.member] : d.fixed;
         count *= dim;
-        // Every element needs at least one byte of input, so a larger count is a lie.
-        if (count > tok_.Remaining() + 1 && count != 0 && (m.prim != Prim::None || m.sub->hasValues))
+        if (count == 0) break;
+        // Every value needs at least one byte of input, so a larger count is a lie.
+        if (hasValues && count > tok_.Remaining() + 1)
           Fail(DXFILEERR_BADARRAYSIZE,
                "array '" + m.name + "' of " + tpl.name + " claims " + std::to_string(count) +
                    " elements, more than the data holds",
                tok_.Position());
-        if (count == 0) break;
       }
-      if (m.prim != Prim::None) {
+      if (count == 0 || !hasValues) continue;
+      if (m.prim == Prim::Float) {
+        ReadFloatBlock(node, count);
+      } else if (m.prim == Prim::Dword) {
+        ReadDwordBlock(node, count);
+      } else if (m.prim != Prim::None) {
         for (uint64_t k = 0; k < count; ++k) ReadPrim(m.prim, node);
-      } else if (m.sub->hasValues) {
+      } else if (m.sub->flatFloats) {
+        uint64_t n = count * m.sub->flatFloats;
+        if (n > tok_.Remaining() + 1)
+          Fail(DXFILEERR_BADARRAYSIZE, "array '" + m.name + "' of " + tpl.name + " claims more values than the data holds",
+               tok_.Position());
+        ReadFloatBlock(node, n);
+      } else {
         for (uint64_t k = 0; k < count; ++k) ReadStruct(*m.sub, node, false);
       }
     }
+  }
+
+  uint8_t* Grow(DataNode& node, uint64_t bytes) {
+    size_t at = node.data.size();
+    if (at + bytes > 0xFFFFFFF0u) Fail(DXFILEERR_BADVALUE, "data object too large", tok_.Position());
+    node.data.resize(at + static_cast<size_t>(bytes));
+    return node.data.data() + at;
+  }
+
+  void ReadFloatBlock(DataNode& node, uint64_t n) { tok_.ReadFloats(Grow(node, n * 4), static_cast<size_t>(n)); }
+
+  // Returns the last value read, for use as an array size.
+  uint32_t ReadDwordBlock(DataNode& node, uint64_t n) {
+    uint8_t* p = Grow(node, n * 4);
+    tok_.ReadDwords(p, static_cast<size_t>(n));
+    uint32_t v;
+    std::memcpy(&v, p + (n - 1) * 4, 4);
+    return v;
   }
 
   Token NextValue() {
@@ -488,8 +540,9 @@ HRESULT ParseFile(const uint8_t* data, size_t size, Document& doc, bool template
   size_t at = 0;
   for (DataNode& n : doc.nodes) {
     if (!binary) {
-      for (; at < n.pos && at < bodySize; ++at)
-        if (body[at] == '\n') ++line;
+      size_t to = std::min(n.pos, bodySize);
+      if (to > at) line += static_cast<unsigned>(std::count(body + at, body + to, '\n'));
+      at = std::max(at, to);
       n.line = line;
     }
     if (!compressed) n.pos += 16;

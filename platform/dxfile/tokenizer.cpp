@@ -1,5 +1,6 @@
 #include "platform/dxfile/tokenizer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -345,6 +346,183 @@ void Tokenizer::ReadBinary(Token& t) {
       default:
         Fail(DXFILEERR_PARSEERROR, "unknown token " + std::to_string(code), t.pos);
     }
+  }
+}
+
+float Tokenizer::FloatOf(const Token& t) {
+  if (t.kind != Tok::Integer && t.kind != Tok::Float)
+    Fail(DXFILEERR_BADVALUE, std::string("expected a number, found ") + TokName(t.kind), t.pos);
+  return static_cast<float>(t.fval);
+}
+
+uint32_t Tokenizer::DwordOf(const Token& t) {
+  if (t.kind == Tok::Integer) {
+    if (t.ival < -2147483648ll || t.ival > 4294967295ll) Fail(DXFILEERR_BADVALUE, "value out of range for a DWORD", t.pos);
+    return static_cast<uint32_t>(t.ival);
+  }
+  if (t.kind == Tok::Float) {
+    // An integer member written as "3.0" is accepted; "3.5" is not.
+    if (!(t.fval >= -2147483648.0 && t.fval <= 4294967295.0) || t.fval != static_cast<double>(static_cast<int64_t>(t.fval)))
+      Fail(DXFILEERR_BADVALUE, "expected an integer, found " + std::string(t.text.empty() ? "a float" : t.text), t.pos);
+    return static_cast<uint32_t>(static_cast<int64_t>(t.fval));
+  }
+  Fail(DXFILEERR_BADVALUE, std::string("expected a number, found ") + TokName(t.kind), t.pos);
+}
+
+// Skips whitespace, comments and separators before a text value; false at the
+// end of the data.
+bool Tokenizer::SkipToValueText() {
+  while (pos_ < size_) {
+    char c = body_[pos_];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ';' || c == '\f' || c == '\v' || c == '\0') {
+      ++pos_;
+    } else if (c == '#' || (c == '/' && pos_ + 1 < size_ && body_[pos_ + 1] == '/')) {
+      const void* nl = std::memchr(body_ + pos_, '\n', size_ - pos_);
+      pos_ = nl ? static_cast<size_t>(static_cast<const char*>(nl) - body_) + 1 : size_;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+float Tokenizer::ParseFloatText() {
+  // Fast path: up to 7 significant digits and 10 decimals, where
+  // mantissa / 10^k in float arithmetic is exact on both sides and so
+  // correctly rounded. Anything else goes to from_chars.
+  static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  size_t p = pos_;
+  bool neg = false;
+  if (p < size_ && (body_[p] == '-' || body_[p] == '+')) neg = body_[p++] == '-';
+  uint32_t mant = 0;
+  int digits = 0, frac = 0;
+  bool any = false;
+  while (p < size_ && body_[p] >= '0' && body_[p] <= '9') {
+    mant = mant * 10 + static_cast<uint32_t>(body_[p++] - '0');
+    any = true;
+    if (mant) ++digits;
+    if (digits > 7) break;
+  }
+  if (digits <= 7 && p < size_ && body_[p] == '.') {
+    ++p;
+    while (p < size_ && body_[p] >= '0' && body_[p] <= '9') {
+      mant = mant * 10 + static_cast<uint32_t>(body_[p++] - '0');
+      any = true;
+      ++frac;
+      if (mant) ++digits;
+      if (digits > 7 || frac > 10) break;
+    }
+  }
+  if (any && digits <= 7 && frac <= 10 && mant <= (1u << 24) &&
+      (p >= size_ || !IsWordChar(static_cast<unsigned char>(body_[p])))) {
+    float v = static_cast<float>(mant) / kPow10[frac];
+    pos_ = p;
+    return neg ? -v : v;
+  }
+  Token t;
+  ReadText(t);
+  if (t.kind == Tok::Integer || t.kind == Tok::Float) {
+    // Re-read the spelling straight to float to round once.
+    const char* b = t.text.data();
+    const char* e = b + t.text.size();
+    if (*b == '+') ++b;
+    float f = 0;
+    auto r = std::from_chars(b, e, f);
+    if (r.ec == std::errc() && r.ptr == e) return f;
+    return static_cast<float>(t.fval);
+  }
+  return FloatOf(t);
+}
+
+uint32_t Tokenizer::ParseDwordText() {
+  size_t p = pos_;
+  uint64_t v = 0;
+  while (p < size_ && body_[p] >= '0' && body_[p] <= '9' && v <= 0xFFFFFFFFu) v = v * 10 + static_cast<uint64_t>(body_[p++] - '0');
+  if (p > pos_ && v <= 0xFFFFFFFFu && (p >= size_ || !IsWordChar(static_cast<unsigned char>(body_[p])))) {
+    pos_ = p;
+    return static_cast<uint32_t>(v);
+  }
+  Token t;
+  ReadText(t);
+  return DwordOf(t);
+}
+
+namespace {
+inline void Put(uint8_t* out, size_t i, float v) { std::memcpy(out + 4 * i, &v, 4); }
+inline void Put(uint8_t* out, size_t i, uint32_t v) { std::memcpy(out + 4 * i, &v, 4); }
+}  // namespace
+
+void Tokenizer::ReadFloats(uint8_t* out, size_t n) {
+  size_t i = 0;
+  if (havePeek_ && n > 0) {
+    Token t = Next();
+    while (t.kind == Tok::Comma || t.kind == Tok::Semicolon) t = Next();
+    Put(out, i++, FloatOf(t));
+  }
+  if (!binary_) {
+    for (; i < n; ++i) {
+      if (!SkipToValueText()) Fail(DXFILEERR_BADVALUE, "expected a number, found end of file", size_);
+      Put(out, i, ParseFloatText());
+    }
+    return;
+  }
+  while (i < n) {
+    if (listLeft_ == 0) {
+      Token t;
+      ReadBinary(t);
+      if (t.kind == Tok::Comma || t.kind == Tok::Semicolon) continue;
+      Put(out, i++, FloatOf(t));
+      continue;
+    }
+    size_t take = std::min<size_t>(listLeft_, n - i);
+    if (listFloat_ && floatBytes_ == 4) {
+      std::memcpy(out + 4 * i, body_ + pos_, take * 4);
+      pos_ += take * 4;
+    } else {
+      for (size_t k = 0; k < take; ++k) {
+        if (listFloat_) {
+          double d;
+          std::memcpy(&d, body_ + pos_, 8);
+          Put(out, i + k, static_cast<float>(d));
+          pos_ += 8;
+        } else {
+          Put(out, i + k, static_cast<float>(U32(body_ + pos_)));
+          pos_ += 4;
+        }
+      }
+    }
+    listLeft_ -= static_cast<uint32_t>(take);
+    i += take;
+  }
+}
+
+void Tokenizer::ReadDwords(uint8_t* out, size_t n) {
+  size_t i = 0;
+  if (havePeek_ && n > 0) {
+    Token t = Next();
+    while (t.kind == Tok::Comma || t.kind == Tok::Semicolon) t = Next();
+    Put(out, i++, DwordOf(t));
+  }
+  if (!binary_) {
+    for (; i < n; ++i) {
+      if (!SkipToValueText()) Fail(DXFILEERR_BADVALUE, "expected a number, found end of file", size_);
+      Put(out, i, ParseDwordText());
+    }
+    return;
+  }
+  while (i < n) {
+    if (listLeft_ == 0 || listFloat_) {
+      Token t;
+      ReadBinary(t);
+      if (t.kind == Tok::Comma || t.kind == Tok::Semicolon) continue;
+      Put(out, i++, DwordOf(t));
+      continue;
+    }
+    size_t take = std::min<size_t>(listLeft_, n - i);
+    std::memcpy(out + 4 * i, body_ + pos_, take * 4);
+    pos_ += take * 4;
+    listLeft_ -= static_cast<uint32_t>(take);
+    i += take;
   }
 }
 

@@ -52,12 +52,25 @@ class Tokenizer {
   size_t Remaining() const { return size_ - pos_; }
   bool binary() const { return binary_; }
 
+  // Bulk reads of member values, skipping separators: the fast path for the
+  // long FLOAT and DWORD arrays of meshes and keys. Integers may stand for
+  // floats; floats with a fraction may not stand for DWORDs.
+  // `out` needs no alignment: values are stored with memcpy.
+  void ReadFloats(uint8_t* out, size_t n);
+  void ReadDwords(uint8_t* out, size_t n);
+
  private:
   void Read(Token& t);
   void ReadText(Token& t);
   void ReadBinary(Token& t);
   void ReadWord(Token& t);
   void ReadGuidText(Token& t);
+  bool SkipToValueText();
+  float ParseFloatText();
+  uint32_t ParseDwordText();
+  // Converts a single value token read by Next().
+  static float FloatOf(const Token& t);
+  static uint32_t DwordOf(const Token& t);
 
   const char* body_;
   size_t size_;

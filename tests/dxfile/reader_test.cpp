@@ -190,6 +190,30 @@ TEST(DxFileReader, RegisteredTemplatesAndUnknownObjects) {
 
 #define BYTES(literal) std::string(literal, sizeof(literal) - 1)
 
+TEST(DxFileReader, TextNumbersReadAsTheNearestFloat) {
+  // Spellings from real files and from other writers; each must give the
+  // float nearest to the decimal value, as a direct conversion does.
+  const char* spellings[] = {"0.70710677", "-0.000001", "123456.7", "1e-5", "-.5", "+3", "1.0E3", "16777217",
+                             "0.1", "3.4028235e38", "0.0000000001", "7", "-0", "1.", "2.5000000000000001"};
+  std::string text = "xof 0303txt 0032\nFloatKeys { " + std::to_string(std::size(spellings)) + ";\n";
+  for (const char* sp : spellings) text += std::string(sp) + ",\n";
+  text.back() = ';';
+  text += ";\n}\n";
+  Loaded f(text);
+  ASSERT_EQ(f.hr, DXFILE_OK) << platform::dxfile::LastError().ToString();
+  IDirectXFileData* d = f.Next();
+  ASSERT_NE(d, nullptr);
+  DWORD size = 0;
+  void* p = nullptr;
+  ASSERT_EQ(d->GetData("values", &size, &p), DXFILE_OK);
+  ASSERT_EQ(size, 4 * std::size(spellings));
+  for (size_t i = 0; i < std::size(spellings); ++i) {
+    SCOPED_TRACE(spellings[i]);
+    EXPECT_EQ(At<float>(p, 4 * i), std::strtof(spellings[i], nullptr));
+  }
+  d->Release();
+}
+
 struct BadCase {
   const char* what;
   std::string bytes;
