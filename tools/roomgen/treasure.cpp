@@ -1,0 +1,126 @@
+#include "tools/roomgen/treasure.h"
+
+#include <cmath>
+
+#include "tools/roomgen/materials.h"
+#include "tools/roomgen/mesh_builder.h"
+
+namespace roomgen {
+
+namespace {
+
+// Small deterministic generator (the room must come out the same every build).
+struct Rng {
+  uint32_t s;
+  float Next() {
+    s = s * 1664525u + 1013904223u;
+    return float(s >> 8) / float(1u << 24);
+  }
+};
+
+float HeapShape(const Heap& h, float x, float z) {
+  float dx = x - h.centre.x, dz = z - h.centre.z;
+  float r = std::sqrt(dx * dx + dz * dz) / h.radius;
+  if (r >= 1) return 0;
+  float a = std::atan2(dz, dx);
+  // Lumpy cone with a rounded top; ripples break the outline.
+  float lump = 0.08f * std::sin(5 * a + 3 * r) + 0.05f * std::sin(11 * a - 7 * r) + 0.04f * std::sin(17 * r);
+  float base = std::pow(1 - r * r, 1.3f);
+  return h.centre.y + h.height * std::fmax(0.f, base * (1 + lump));
+}
+
+}  // namespace
+
+float GoldHeight(const std::vector<Heap>& heaps, float x, float z) {
+  float y = 0;
+  for (const Heap& h : heaps) y = std::fmax(y, HeapShape(h, x, z));
+  return y;
+}
+
+Mesh BuildGold(const std::vector<Heap>& heaps, int looseCoins, uint32_t seed) {
+  MeshBuilder b;
+  b.AddMaterial(MetalMaterial("Gold2.jpg", {1.0f, 0.88f, 0.55f, 1}));
+  for (const Heap& h : heaps) {
+    // Polar grid over the heap, its rim tucked just under the ground it rests on.
+    int rings = h.radius > 80 ? 14 : 7, seg = h.radius > 80 ? 40 : 18;
+    b.GridFacing(seg, rings, [&](float s, float t) {
+      float a = 2 * kPi * s, r = h.radius * (1 - t) * 1.001f;
+      float x = h.centre.x + r * std::cos(a), z = h.centre.z + r * std::sin(a);
+      float y = t == 0 ? h.centre.y - 1 : std::fmax(HeapShape(h, x, z), h.centre.y - 1);
+      return Vec3{x, y, z};
+    }, h.radius / 12, h.radius / 12, {h.centre.x, h.centre.y + 1000, h.centre.z});
+  }
+  // Loose coins: flat octagons lying on the floor around the heaps.
+  Rng rng{seed};
+  for (int i = 0; i < looseCoins; ++i) {
+    const Heap& h = heaps[i % heaps.size()];
+    float a = 2 * kPi * rng.Next(), r = h.radius * (0.95f + 0.6f * rng.Next());
+    Vec3 c{h.centre.x + r * std::cos(a), h.centre.y + 0.4f, h.centre.z + r * std::sin(a)};
+    float cr = 2.6f, tilt = 0.3f * (rng.Next() - 0.5f), spin = 2 * kPi * rng.Next();
+    b.SetTransform(Mat4::RotationY(spin) * Mat4::RotationX(tilt) * Mat4::Translation(c));
+    uint32_t centre = b.Vertex({0, 0.5f, 0}, {0, 1, 0}, 0.5f, 0.5f);
+    uint32_t ring[8];
+    for (int k = 0; k < 8; ++k) {
+      float t = 2 * kPi * k / 8;
+      ring[k] = b.Vertex({cr * std::cos(t), 0.5f, cr * std::sin(t)}, {0, 1, 0}, 0.5f + 0.08f * std::cos(t),
+                         0.5f + 0.08f * std::sin(t));
+    }
+    for (int k = 0; k < 8; ++k) b.Triangle(centre, ring[(k + 1) % 8], ring[k]);
+  }
+  return b.Build();
+}
+
+Mesh BuildGem(const char* texture, Color tint) {
+  MeshBuilder b;
+  b.AddMaterial(GemMaterial(texture, tint));
+  // A brilliant cut standing on its point: pavilion, girdle, crown facets and table.
+  const int n = 8;
+  const float rg = 24, yg = 30, rc = 15, yc = 42, yt = 44;
+  auto at = [](float a, float r, float y) { return Vec3{r * std::cos(a), y, r * std::sin(a)}; };
+  Vec3 tip{0, 0, 0}, table{0, yt, 0};
+  for (int i = 0; i < n; ++i) {
+    float a0 = 2 * kPi * i / n, a1 = 2 * kPi * (i + 1) / n, am = (a0 + a1) / 2;
+    Vec3 g0 = at(a0, rg, yg), g1 = at(a1, rg, yg), g0b = at(a0, rg, yg + 4), g1b = at(a1, rg, yg + 4);
+    Vec3 c0 = at(am - kPi / n, rc, yc), c1 = at(am + kPi / n, rc, yc);
+    Vec2 t0{float(i) / n, 1}, t1{float(i + 1) / n, 1}, tm{(i + 0.5f) / n, 0};
+    auto facet = [&](Vec3 a, Vec3 p, Vec3 q, Vec2 ta, Vec2 tp, Vec2 tq) {
+      Vec3 out = (a + p + q) * (1.f / 3) - Vec3{0, yg, 0};
+      if (Dot(Cross(p - a, q - a), out) > 0)
+        b.Facet(a, p, q, ta, tp, tq);
+      else
+        b.Facet(a, q, p, ta, tq, tp);
+    };
+    facet(tip, g0, g1, tm, t0, t1);
+    facet(g0, g1, g1b, t0, t1, tm);
+    facet(g0, g1b, g0b, t0, tm, tm);
+    facet(g0b, g1b, c1, t0, t1, tm);
+    facet(g0b, c1, c0, t0, tm, tm);
+    facet(c0, c1, table, t0, t1, tm);
+  }
+  return b.Build();
+}
+
+Mesh BuildKnight() {
+  MeshBuilder b;
+  b.AddMaterial(MetalMaterial("knight.jpg", {0.85f, 0.85f, 0.9f, 1}));
+  uint32_t mail = b.AddMaterial(MetalMaterial("knight2.jpg", {0.8f, 0.8f, 0.85f, 1}));
+  // Lying on his back: body axis along +x, up is +y.
+  auto limb = [&](std::vector<Vec3> path, std::vector<float> radius) { b.Tube(path, radius, 10, 1 / 30.f); };
+  b.Use(mail);
+  limb({{-6, 9, 0}, {14, 10, 0}, {30, 9, 0}}, {9, 11, 10});          // waist and belly (mail)
+  b.Use(0);
+  b.Sphere({36, 11, 0}, {16, 9, 13}, 6, 12, 2);                       // breastplate
+  b.Sphere({58, 9, 0}, {8.5f, 8.5f, 8.5f}, 6, 10, 2);                 // helmet
+  b.Box({62, 6, -5}, {66.5f, 12, 5}, 1 / 16.f);                       // visor
+  b.Sphere({48, 10, 14}, {6, 5, 6}, 4, 8);                            // pauldrons
+  b.Sphere({48, 10, -14}, {6, 5, 6}, 4, 8);
+  limb({{46, 8, 16}, {30, 5, 24}, {14, 4, 30}, {8, 4, 31}}, {4.5f, 4, 3.5f, 4});   // arms, one flung out
+  limb({{46, 8, -16}, {32, 5, -21}, {20, 4, -16}, {14, 4, -13}}, {4.5f, 4, 3.5f, 4});
+  limb({{-2, 7, 6}, {-24, 6, 9}, {-44, 5, 12}, {-54, 6, 14}}, {6, 5.5f, 4.5f, 5});  // legs
+  limb({{-2, 7, -6}, {-24, 6, -8}, {-44, 5, -6}, {-54, 6, -7}}, {6, 5.5f, 4.5f, 5});
+  b.Box({-62, 0, 9}, {-54, 10, 19}, 1 / 16.f);                        // boots
+  b.Box({-62, 0, -12}, {-54, 10, -2}, 1 / 16.f);
+  return b.Build();
+}
+
+}  // namespace roomgen

@@ -1,0 +1,24 @@
+// The hoard: gold heaps and loose coins, the giant gems and the fallen knight.
+#pragma once
+
+#include <vector>
+
+#include "tools/roomgen/room_model.h"
+
+namespace roomgen {
+
+struct Heap {
+  Vec3 centre;  // on the ground it rests on
+  float radius;
+  float height;
+};
+
+// Height of the gold at (x, z) from the heaps (0 outside them); the dragon and the
+// treasure on the hoard are placed with it.
+float GoldHeight(const std::vector<Heap>& heaps, float x, float z);
+Mesh BuildGold(const std::vector<Heap>& heaps, int looseCoins, uint32_t seed);
+Mesh BuildGem(const char* texture, Color tint);
+// Knight in armour lying on his back along +x (head at +x).
+Mesh BuildKnight();
+
+}  // namespace roomgen
