@@ -10,6 +10,7 @@
 
 #include "model/xfile_scene.h"
 #include "platform/dxfile.h"
+#include "platform/win32.h"
 
 namespace {
 
@@ -150,6 +151,19 @@ void ComputeBounds(XFileRecord* record) {
 std::string FindMediaFile(const char* name) {
   if (!name) return std::string();
   if (FileOpens(name)) return name;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\DirectX", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    char path[260] = {};
+    DWORD size = sizeof path - 1;  // keeps a terminator even when the value has none
+    DWORD type = 0;
+    const LONG got =
+        RegQueryValueExA(key, "DX8SDK Samples Path", nullptr, &type, reinterpret_cast<BYTE*>(path), &size);
+    RegCloseKey(key);
+    if (got == ERROR_SUCCESS && type == REG_SZ) {
+      const std::string candidate = std::string(path) + "\\Media\\" + name;
+      if (FileOpens(candidate)) return candidate;
+    }
+  }
   return name;
 }
 
