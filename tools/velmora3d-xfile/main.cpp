@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/xfile_scene.h"
 #include "tools/velmora3d-xfile/xfile_dump.h"
 #include "tools/velmora3d-xfile/xfile_summary.h"
 
@@ -50,6 +51,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmora3d-xfile: %s: %s (error 0x%08X)\n", path.c_str(), error.c_str(),
                  static_cast<unsigned>(hr));
     return 1;
+  }
+  // The bounding sphere comes from the saver's own loader, run without a device.
+  {
+    CXFileScene scene;
+    s.loaderRan = true;
+    s.loaderResult = scene.LoadFromMemory(data.data(), data.size());
+    if (SUCCEEDED(s.loaderResult)) {
+      D3DXVECTOR3 c = scene.GetCenter();
+      s.hasBounds = true;
+      s.boundsCenter[0] = c.x;
+      s.boundsCenter[1] = c.y;
+      s.boundsCenter[2] = c.z;
+      s.boundsRadius = scene.GetRadius();
+    }
   }
   std::string out = json ? velmora::xfile::ToJson(s) : velmora::xfile::ToText(s);
   std::fwrite(out.data(), 1, out.size(), stdout);

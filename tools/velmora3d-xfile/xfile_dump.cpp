@@ -34,6 +34,12 @@ std::string Num(double v) {
   return buf;
 }
 
+std::string Hex(HRESULT hr) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
+  return buf;
+}
+
 std::string Quoted(const std::string& s) { return s.empty() ? "(unnamed)" : "\"" + s + "\""; }
 
 }  // namespace
@@ -66,12 +72,15 @@ std::string ToJson(const Summary& s) {
   field("key_types", kt + "}");
   std::string names = "[";
   for (size_t i = 0; i < s.frameNames.size(); ++i) names += (i ? ", " : "") + JsonString(s.frameNames[i]);
-  field("frame_names", names + "]", !s.hasBounds);
+  field("frame_names", names + "]", !s.loaderRan);
   if (s.hasBounds) {
     field("bounding_sphere",
           "{\"center\": [" + Num(s.boundsCenter[0]) + ", " + Num(s.boundsCenter[1]) + ", " + Num(s.boundsCenter[2]) +
               "], \"radius\": " + Num(s.boundsRadius) + "}",
           true);
+  } else if (s.loaderRan) {
+    field("bounding_sphere", "null");
+    field("loader_error", JsonString(Hex(s.loaderResult)), true);
   }
   return j + "}\n";
 }
@@ -110,6 +119,7 @@ std::string ToText(const Summary& s) {
       t += "\n";
     }
   }
+  if (s.loaderRan && !s.hasBounds) t += "bounding sphere: not available, the model loader failed with " + Hex(s.loaderResult) + "\n";
   if (s.hasBounds) {
     t += "bounding sphere: centre (" + Num(s.boundsCenter[0]) + ", " + Num(s.boundsCenter[1]) + ", " +
          Num(s.boundsCenter[2]) + "), radius " + Num(s.boundsRadius) + "\n";

@@ -61,7 +61,10 @@ struct Summary {
   std::vector<FrameInfo> frameTree;  // pre-order, with depth
   std::deque<MeshInfo> meshList;
   std::deque<AnimationSetInfo> animSetList;
-  // The bounding sphere as the model loader computes it, when available.
+  // The bounding sphere as the model loader computes it, when it loaded the
+  // file (loaderResult says why not otherwise).
+  bool loaderRan = false;
+  HRESULT loaderResult = S_OK;
   bool hasBounds = false;
   float boundsCenter[3] = {0, 0, 0};
   float boundsRadius = 0;
