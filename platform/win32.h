@@ -13,3 +13,5 @@
 #include "platform/win32/module.h"
 #include "platform/win32/system.h"
 #include "platform/win32/registry.h"
+#include "platform/win32/resources.h"
+#include "platform/win32/gdi.h"

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/win32/display.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/system.h"
 #include "platform/win32/errors.h"
@@ -269,6 +270,11 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM) {
       ValidateRect(hWnd, nullptr);
       return 0;
     case WM_ERASEBKGND:
+      if (auto w = FindWindowRecord(hWnd); w && w->classBackground) {
+        RECT client;
+        GetClientRect(hWnd, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, w->classBackground);
+      }
       return 1;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(hWnd, WM_CLOSE, 0, 0);
