@@ -53,6 +53,7 @@ struct FixedFunction::Program {
   }
 };
 
+FixedFunction::FixedFunction() = default;
 FixedFunction::~FixedFunction() = default;
 
 namespace {

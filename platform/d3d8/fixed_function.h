@@ -73,7 +73,7 @@ struct UniformBlock {
 
 class FixedFunction {
  public:
-  FixedFunction() = default;
+  FixedFunction();
   ~FixedFunction();
   FixedFunction(const FixedFunction&) = delete;
   FixedFunction& operator=(const FixedFunction&) = delete;

@@ -3,6 +3,8 @@
 // functions among them.
 #pragma once
 
+#include "platform/win32/types.h"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 

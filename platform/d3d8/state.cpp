@@ -166,7 +166,7 @@ HRESULT D3D8Device::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* p
     group = kDirtyTexMatrix;
   } else if (State >= 256 && State < 512) {
     slot = &m_state.world[State - 256];
-    group = State < 256 + kMaxBlendMatrices ? kDirtyWorldView : 0;
+    group = State < 256 + kMaxBlendMatrices ? uint32_t{kDirtyWorldView} : 0u;
   } else {
     return D3DERR_INVALIDCALL;
   }

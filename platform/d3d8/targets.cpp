@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/d3d8/device.h"
+#include "platform/d3d8/direct3d.h"
 
 namespace platform::d3d8 {
 namespace {

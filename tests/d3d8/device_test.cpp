@@ -1,0 +1,131 @@
+// Device basics: clear, read-back row order, pre-transformed pixel centres,
+// present, loss and reset, gamma, reference counts.
+#include "tests/d3d8/d3d8_fixture.h"
+
+#include "platform/d3d8/test_hooks.h"
+
+namespace d3d8_test {
+namespace {
+
+using DeviceBasics = DeviceTest;
+
+TEST_F(DeviceBasics, ClearFillsTheViewportAndRectsOnly) {
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff0000ff, 1.0f, 0), D3D_OK);
+  D3DRECT rect{20, 10, 60, 40};
+  ASSERT_EQ(device->Clear(1, &rect, D3DCLEAR_TARGET, 0xffff0000, 1.0f, 0), D3D_OK);
+  D3DVIEWPORT8 vp{100, 60, 40, 40, 0, 1};
+  ASSERT_EQ(device->SetViewport(&vp), D3D_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff00ff00, 1.0f, 0), D3D_OK);
+  auto pixels = ReadBackBuffer();
+  // Rows read back top first: the red rectangle sits near the top-left.
+  EXPECT_TRUE(ColourNear(pixels[25 * kWidth + 40], 0xffff0000, 0));
+  EXPECT_TRUE(ColourNear(pixels[80 * kWidth + 120], 0xff00ff00, 0));
+  EXPECT_TRUE(ColourNear(pixels[100 * kWidth + 40], 0xff0000ff, 0));
+  EXPECT_TRUE(ColourNear(pixels[30 * kWidth + 120], 0xff0000ff, 0));
+}
+
+TEST_F(DeviceBasics, ClearChecksItsArguments) {
+  EXPECT_EQ(device->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->Clear(0, nullptr, 0, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+}
+
+TEST_F(DeviceBasics, PretransformedQuadCoversItsPixelsWithDirect3DCentres) {
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
+  // Pixel centres sit on integer coordinates: a quad from 10 to 20 covers pixels 10..19.
+  DrawScreenQuad(10, 30, 20, 50, 0xffffffff);
+  ASSERT_EQ(device->EndScene(), D3D_OK);
+  auto pixels = ReadBackBuffer();
+  struct Case {
+    UINT x, y;
+    uint32_t expected;
+  } cases[] = {{10, 40, 0xffffffff}, {19, 40, 0xffffffff}, {9, 40, 0xff000000}, {20, 40, 0xff000000},
+               {15, 30, 0xffffffff}, {15, 49, 0xffffffff}, {15, 29, 0xff000000}, {15, 50, 0xff000000}};
+  for (const auto& c : cases)
+    EXPECT_TRUE(ColourNear(pixels[c.y * kWidth + c.x], c.expected, 0)) << "pixel " << c.x << ", " << c.y;
+}
+
+TEST_F(DeviceBasics, SceneBracketsAndPresent) {
+  EXPECT_EQ(device->EndScene(), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->BeginScene(), D3D_OK);
+  EXPECT_EQ(device->BeginScene(), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->EndScene(), D3D_OK);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+TEST_F(DeviceBasics, LostDeviceNeedsResetWithDefaultPoolObjectsReleased) {
+  IDirect3DTexture8* managed = MakeTexture(4, 4, D3DFMT_A8R8G8B8, [](UINT, UINT, UINT) { return 0xff00ff00u; });
+  IDirect3DVertexBuffer8* deflt = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_DEFAULT, &deflt), D3D_OK);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  platform::d3d8::SetDeviceLostForTest(device, true);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  EXPECT_EQ(device->Reset(&params), D3DERR_DEVICELOST);
+  platform::d3d8::SetDeviceLostForTest(device, false);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  // A default-pool object still held blocks the reset, as in Direct3D.
+  EXPECT_EQ(device->Reset(&params), D3DERR_INVALIDCALL);
+  deflt->Release();
+  ASSERT_EQ(device->Reset(&params), D3D_OK);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  // The managed texture survived with its contents; the state is back to defaults.
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(managed->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(*static_cast<uint32_t*>(locked.pBits), 0xff00ff00u);
+  managed->UnlockRect(0);
+  DWORD lighting = 0;
+  device->GetRenderState(D3DRS_LIGHTING, &lighting);
+  EXPECT_EQ(lighting, static_cast<DWORD>(TRUE));
+  managed->Release();
+}
+
+TEST_F(DeviceBasics, GammaRampIsNeverReadBackAsZeros) {
+  D3DGAMMARAMP ramp{};
+  device->GetGammaRamp(&ramp);
+  bool anyNonZero = false;
+  for (int i = 0; i < 256; ++i) anyNonZero |= ramp.red[i] != 0;
+  EXPECT_TRUE(anyNonZero);
+  D3DGAMMARAMP zero{};
+  device->SetGammaRamp(D3DSGR_CALIBRATE, &zero);  // ignored, never blacks out the display
+  D3DGAMMARAMP after{};
+  device->GetGammaRamp(&after);
+  EXPECT_NE(after.red[255], 0);
+}
+
+TEST_F(DeviceBasics, ResourcesHoldTheDeviceAndLevelsShareTheTextureCount) {
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(16, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  EXPECT_EQ(texture->GetLevelCount(), 5u);
+  EXPECT_EQ(device->AddRef(), 3u);  // one for the test, one for the texture
+  device->Release();
+  IDirect3DSurface8* level = nullptr;
+  ASSERT_EQ(texture->GetSurfaceLevel(1, &level), D3D_OK);
+  EXPECT_EQ(texture->AddRef(), 3u);
+  texture->Release();
+  IDirect3DSurface8* again = nullptr;
+  texture->GetSurfaceLevel(1, &again);
+  EXPECT_EQ(level, again);
+  again->Release();
+  level->Release();
+  ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
+  EXPECT_EQ(texture->Release(), 0u);
+  // Release never goes below zero.
+  IDirect3DSurface8* image = nullptr;
+  ASSERT_EQ(device->CreateImageSurface(4, 4, D3DFMT_A8R8G8B8, &image), D3D_OK);
+  EXPECT_EQ(image->Release(), 0u);
+  ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+}
+
+TEST_F(DeviceBasics, OutPointersAreNulledOnFailure) {
+  IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(1);
+  EXPECT_EQ(device->CreateTexture(0, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3DERR_INVALIDCALL);
+  EXPECT_EQ(texture, nullptr);
+  IDirect3DSurface8* surface = reinterpret_cast<IDirect3DSurface8*>(1);
+  EXPECT_EQ(device->GetBackBuffer(1, D3DBACKBUFFER_TYPE_MONO, &surface), D3DERR_INVALIDCALL);
+  EXPECT_EQ(surface, nullptr);
+}
+
+}  // namespace
+}  // namespace d3d8_test
