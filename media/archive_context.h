@@ -24,11 +24,17 @@ constexpr uint32_t kAudioSymbols = 257;         // MD, per channel
 constexpr uint32_t kMaxChannels = 4;
 constexpr uint32_t kOldTableSize = kAudioSymbols * kMaxChannels;  // 1028
 
+constexpr uint32_t kQuickBits = 10;
+
 struct DecodeTable {
   uint32_t maxNum;
   uint32_t decodeLen[16];
   uint32_t decodePos[16];
   uint16_t decodeNum[kLiteralLengthSymbols];  // room for the largest table
+  // Symbols of codes up to kQuickBits long by their leading bits (length 0:
+  // a longer code, decoded the long way).
+  uint8_t quickLen[1 << kQuickBits];
+  uint16_t quickNum[1 << kQuickBits];
 };
 
 struct AudioVariables {

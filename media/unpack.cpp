@@ -78,6 +78,31 @@ void Refill() {
   }
 }
 
+// The code length and symbol index for the 16 leading bits `f` (bit 0 clear).
+uint32_t CodeLength(const DecodeTable& t, uint32_t f) {
+  for (uint32_t l = 1; l < 15; l++)
+    if (f < t.decodeLen[l]) return l;
+  return 15;
+}
+
+uint32_t SymbolAt(const DecodeTable& t, uint32_t f, uint32_t b) {
+  uint32_t i = t.decodePos[b] + ((f - t.decodeLen[b - 1]) >> (16 - b));
+  if (i >= t.maxNum) i = 0;
+  return t.decodeNum[i];
+}
+
+// Short codes are decided by their leading kQuickBits bits alone: the length
+// limits of lengths up to kQuickBits are multiples of 2^(16 - kQuickBits) or
+// 0xFFFF, so every 16-bit value with the same leading bits decodes alike.
+void BuildQuickTable(DecodeTable& t) {
+  for (uint32_t q = 0; q < (1u << kQuickBits); q++) {
+    uint32_t f = q << (16 - kQuickBits);
+    uint32_t b = CodeLength(t, f);
+    t.quickLen[q] = uint8_t(b <= kQuickBits ? b : 0);
+    t.quickNum[q] = uint16_t(b <= kQuickBits ? SymbolAt(t, f, b) : 0);
+  }
+}
+
 void MakeDecodeTable(const uint8_t* lengths, DecodeTable& t, uint32_t size) {
   uint32_t count[16] = {};
   for (uint32_t i = 0; i < size; i++) count[lengths[i] & 15]++;
@@ -95,21 +120,19 @@ void MakeDecodeTable(const uint8_t* lengths, DecodeTable& t, uint32_t size) {
   for (uint32_t s = 0; s < size; s++)
     if (uint32_t l = lengths[s] & 15) t.decodeNum[next[l]++] = uint16_t(s);
   t.maxNum = size;
+  BuildQuickTable(t);
 }
 
 uint32_t DecodeSymbol(const DecodeTable& t) {
   uint32_t f = PeekBits() & 0xFFFE;
-  uint32_t b = 15;
-  for (uint32_t l = 1; l < 15; l++) {
-    if (f < t.decodeLen[l]) {
-      b = l;
-      break;
-    }
+  uint32_t q = f >> (16 - kQuickBits);
+  if (uint32_t b = t.quickLen[q]) {
+    SkipBits(b);
+    return t.quickNum[q];
   }
+  uint32_t b = CodeLength(t, f);
   SkipBits(b);
-  uint32_t i = t.decodePos[b] + ((f - t.decodeLen[b - 1]) >> (16 - b));
-  if (i >= t.maxNum) i = 0;
-  return t.decodeNum[i];
+  return SymbolAt(t, f, b);
 }
 
 void ReadTables() {

@@ -1,0 +1,636 @@
+#include "tools/rar/stream_encoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "tools/rar/audio_predictor.h"
+
+namespace velmora::rar {
+namespace {
+
+constexpr uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,   10,  12,  14,  16,  20,
+                                     24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
+constexpr uint8_t kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
+                                     2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
+constexpr uint32_t kDistBase[48] = {
+    0,      1,      2,      3,      4,      6,      8,      12,     16,     24,     32,     48,
+    64,     96,     128,    192,    256,    384,    512,    768,    1024,   1536,   2048,   3072,
+    4096,   6144,   8192,   12288,  16384,  24576,  32768,  49152,  65536,  98304,  131072, 196608,
+    262144, 327680, 393216, 458752, 524288, 589824, 655360, 720896, 786432, 851968, 917504, 983040};
+constexpr uint8_t kDistBits[48] = {0,  0,  0,  0,  1,  1,  2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
+                                   7,  7,  8,  8,  9,  9,  10, 10, 11, 11, 12, 12, 13, 13, 14, 14,
+                                   15, 15, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16};
+constexpr uint8_t kShortBase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
+constexpr uint8_t kShortBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
+
+constexpr uint32_t kLdSize = 298, kDdSize = 48, kRdSize = 28, kMdSize = 257;
+constexpr uint32_t kLzTableSize = kLdSize + kDdSize + kRdSize;
+constexpr uint32_t kOldTableSize = kMdSize * 4;
+constexpr uint32_t kLzTableSymbol = 269;
+constexpr uint32_t kMmTableSymbol = 256;
+constexpr uint32_t kMaxMatch = 257;
+constexpr size_t kBlockTokens = 32768;
+constexpr size_t kAudioBlockBytes = 65536;
+constexpr uint32_t kSegmentBytes = 65536;
+
+uint32_t Bonus2(uint32_t d) { return (d >= 0x2000) + (d >= 0x40000); }
+uint32_t Bonus3(uint32_t d) { return (d >= 0x101) + Bonus2(d); }
+
+uint32_t LengthSlot(uint32_t v) {
+  uint32_t s = 27;
+  while (kLengthBase[s] > v) s--;
+  return s;
+}
+uint32_t DistSlot(uint32_t distance) {
+  uint32_t s = 47;
+  while (kDistBase[s] + 1 > distance) s--;
+  return s;
+}
+uint32_t ShortSlot(uint32_t distance) {
+  uint32_t s = 7;
+  while (kShortBase[s] + 1u > distance) s--;
+  return s;
+}
+
+struct Token {
+  uint32_t pos;
+  uint32_t len;  // 0: the literal at pos
+  uint32_t dist;
+};
+
+struct RepState {
+  uint32_t oldDist[4] = {};
+  uint32_t ptr = 0;
+  uint32_t lastDist = 0;
+  uint32_t lastLength = 0;
+  void Push(uint32_t distance, uint32_t length) {
+    lastDist = oldDist[ptr++ & 3] = distance;
+    lastLength = length;
+  }
+};
+
+// One coded LZ token: the LD symbol with its extra bits, then possibly a
+// distance (DD) or repeat-length (RD) symbol with its extra bits.
+struct Op {
+  uint16_t ld;
+  uint8_t ldBits;
+  uint32_t ldExtra;
+  uint8_t second;  // 0 none, 1 DD, 2 RD
+  uint8_t secondSym;
+  uint8_t secondBits;
+  uint32_t secondExtra;
+};
+
+// How the decoder would be told about a match of `length` at `distance` in
+// state `r`; false when no symbol can express it.
+bool Classify(uint32_t length, uint32_t distance, const RepState& r, Op& op) {
+  op = {};
+  if (length == r.lastLength && distance == r.lastDist && length > 0) {
+    op.ld = 256;
+    return true;
+  }
+  for (uint32_t k = 1; k <= 4; k++) {
+    if (r.oldDist[(r.ptr - k) & 3] != distance) continue;
+    int v = int(length) - 2 - int(Bonus3(distance));
+    if (v >= 0 && v <= 255) {
+      uint32_t slot = LengthSlot(uint32_t(v));
+      op = {uint16_t(256 + k), 0, 0, 2, uint8_t(slot), kLengthBits[slot], uint32_t(v) - kLengthBase[slot]};
+      return true;
+    }
+    break;
+  }
+  if (length == 2 && distance >= 1 && distance <= 256) {
+    uint32_t k = ShortSlot(distance);
+    op = {uint16_t(261 + k), kShortBits[k], distance - 1 - kShortBase[k], 0, 0, 0, 0};
+    return true;
+  }
+  int v = int(length) - 3 - int(Bonus2(distance));
+  if (v >= 0 && v <= 255 && distance >= 1 && distance < (1u << 20)) {
+    uint32_t slot = LengthSlot(uint32_t(v));
+    uint32_t d = DistSlot(distance);
+    op = {uint16_t(270 + slot), kLengthBits[slot], uint32_t(v) - kLengthBase[slot],
+          1,  uint8_t(d),        kDistBits[d],      distance - 1 - kDistBase[d]};
+    return true;
+  }
+  return false;
+}
+
+struct LevelParams {
+  uint32_t chain;
+  uint32_t nice;
+  bool lazy;
+};
+
+LevelParams ParamsFor(int level) {
+  switch (std::clamp(level, 1, 5)) {
+    case 1: return {8, 32, false};
+    case 2: return {16, 64, true};
+    case 3: return {48, 128, true};
+    case 4: return {128, 200, true};
+    default: return {512, kMaxMatch, true};
+  }
+}
+
+struct Candidate {
+  uint32_t len = 0;
+  uint32_t dist = 0;
+  int score = 0;  // rough bits saved against literals
+};
+
+uint32_t ExtraBitsOf(const Op& op) { return op.ldBits + op.secondBits; }
+
+int ScoreOf(uint32_t len, uint32_t dist, const RepState& r) {
+  Op op;
+  if (!Classify(len, dist, r, op)) return 0;
+  int cost = op.ld == 256 ? 5 : op.ld < 261 ? 11 : op.ld < 270 ? 8 : 14;
+  cost += int(ExtraBitsOf(op));
+  return int(len) * 8 - cost;
+}
+
+Candidate FindBest(const MatchFinder& mf, uint32_t pos, uint32_t maxLen, const RepState& r) {
+  Candidate best;
+  auto consider = [&](uint32_t len, uint32_t dist) {
+    if (len < 2) return;
+    int score = ScoreOf(len, dist, r);
+    if (score > best.score) best = {len, dist, score};
+  };
+  if (r.lastLength && mf.LengthAt(pos, r.lastDist, r.lastLength) == r.lastLength && r.lastLength <= maxLen)
+    consider(r.lastLength, r.lastDist);
+  for (uint32_t k = 1; k <= 4; k++) {
+    uint32_t d = r.oldDist[(r.ptr - k) & 3];
+    if (d) consider(mf.LengthAt(pos, d, maxLen), d);
+  }
+  Match m = mf.Longest(pos, maxLen);
+  if (m.length >= 3) {
+    uint32_t len = m.length;
+    // Short matches far away cost more than the literals they replace.
+    if (!(len == 3 && m.distance > 2048) && !(len == 4 && m.distance > 0x10000)) consider(len, m.distance);
+  }
+  if (maxLen >= 2 && best.len == 0) {
+    // Length-2 matches nearby have their own short symbols.
+    if (uint32_t d = mf.NearestPair(pos, 256)) consider(2, d);
+  }
+  return best;
+}
+
+void ParseLz(MatchFinder& mf, uint32_t begin, uint32_t end, RepState rep, const LevelParams& lp,
+             std::vector<Token>& out) {
+  uint32_t pos = begin;
+  while (pos < end) {
+    mf.InsertUpTo(pos);
+    Candidate cand = FindBest(mf, pos, std::min(kMaxMatch, end - pos), rep);
+    if (cand.len && lp.lazy && cand.len < lp.nice && pos + 1 < end) {
+      mf.InsertUpTo(pos + 1);
+      Candidate next = FindBest(mf, pos + 1, std::min(kMaxMatch, end - pos - 1), rep);
+      if (next.score > cand.score + 8) cand = {};
+    }
+    if (cand.len) {
+      out.push_back({pos, cand.len, cand.dist});
+      rep.Push(cand.dist, cand.len);
+      pos += cand.len;
+    } else {
+      out.push_back({pos, 0, 0});
+      pos++;
+    }
+  }
+}
+
+double EntropyBits(const uint32_t* freqs, size_t n) {
+  double total = 0, sum = 0;
+  for (size_t i = 0; i < n; i++) total += freqs[i];
+  if (total == 0) return 0;
+  for (size_t i = 0; i < n; i++)
+    if (freqs[i]) sum += freqs[i] * std::log2(total / freqs[i]);
+  return sum;
+}
+
+struct WavLayout {
+  bool found = false;
+  uint32_t lanes = 0;       // byte channels: channels × bytes per sample
+  uint32_t dataOffset = 0;  // first sample byte
+};
+
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+// Uncompressed PCM in a RIFF WAVE file whose interleaved byte lanes fit the
+// decoder's four channels.
+WavLayout DetectWav(const uint8_t* p, size_t n) {
+  WavLayout w;
+  if (n < 44 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) return w;
+  uint32_t lanes = 0;
+  for (size_t off = 12; off + 8 <= n;) {
+    uint32_t size = Le32(p + off + 4);
+    if (std::memcmp(p + off, "fmt ", 4) == 0 && off + 24 <= n) {
+      uint16_t format = Le16(p + off + 8), channels = Le16(p + off + 10), bits = Le16(p + off + 22);
+      if (format == 1 && (bits == 8 || bits == 16)) lanes = channels * (bits / 8u);
+    } else if (std::memcmp(p + off, "data", 4) == 0) {
+      if (lanes >= 1 && lanes <= 4) {
+        w.found = true;
+        w.lanes = lanes;
+        w.dataOffset = uint32_t(off + 8);
+      }
+      return w;
+    }
+    off += 8 + size + (size & 1);
+  }
+  return w;
+}
+
+double EstimateAudioBits(const uint8_t* p, size_t n, uint32_t channels) {
+  AudioPredictor pred[4] = {};
+  int channelDelta = 0;
+  static thread_local uint32_t hist[4][256];
+  std::memset(hist, 0, sizeof hist);
+  for (size_t i = 0; i < n; i++) {
+    uint32_t c = uint32_t(i % channels);
+    hist[c][pred[c].Encode(p[i], channelDelta)]++;
+  }
+  double bits = 0;
+  for (uint32_t c = 0; c < channels; c++) bits += EntropyBits(hist[c], 256) + 600;
+  return bits;
+}
+
+struct Run {
+  bool audio;
+  uint32_t channels;
+  uint32_t begin, end;        // history positions
+  std::vector<Token> tokens;  // LZ runs
+};
+
+}  // namespace
+
+struct StreamEncoder::State {
+  explicit State(const EncoderOptions& o)
+      : finder(o.windowSize, ParamsFor(o.level).chain, ParamsFor(o.level).nice), params(ParamsFor(o.level)) {}
+
+  MatchFinder finder;
+  LevelParams params;
+
+  // The decoder's state as it will be.
+  RepState rep;
+  uint8_t oldTable[kOldTableSize] = {};
+  bool haveTables = false;
+  bool audio = false;
+  uint32_t channels = 1;
+  uint32_t curChannel = 0;
+  int channelDelta = 0;
+  AudioPredictor predictors[4] = {};
+  HuffmanCode ld, dd, rd, md[4];
+
+  // Where the next table change goes while the previous entry is still open.
+  BitWriter* previous = nullptr;
+
+  void ResetStream() {
+    finder.Reset();
+    rep = {};
+    std::memset(oldTable, 0, sizeof oldTable);
+    haveTables = false;
+    curChannel = 0;
+    channelDelta = 0;
+    for (AudioPredictor& p : predictors) p = {};
+  }
+};
+
+StreamEncoder::StreamEncoder(const EncoderOptions& options)
+    : s_(std::make_unique<State>(options)), options_(options) {}
+
+StreamEncoder::~StreamEncoder() = default;
+
+namespace {
+
+// Code-length symbols (0..18) with their extra bits for one table, coded
+// against `base` (the previous lengths, or zeros).
+struct LengthOp {
+  uint8_t sym;
+  uint8_t bits;
+  uint8_t extra;
+};
+
+std::vector<LengthOp> RunLengthCode(const uint8_t* lengths, const uint8_t* base, uint32_t n) {
+  std::vector<LengthOp> ops;
+  for (uint32_t i = 0; i < n;) {
+    uint8_t v = lengths[i];
+    uint32_t run = 1;
+    while (i + run < n && lengths[i + run] == v) run++;
+    if (v == 0 && run >= 11) {
+      uint32_t r = std::min<uint32_t>(run, 138);
+      ops.push_back({18, 7, uint8_t(r - 11)});
+      i += r;
+    } else if (v == 0 && run >= 3) {
+      uint32_t r = std::min<uint32_t>(run, 10);
+      ops.push_back({17, 3, uint8_t(r - 3)});
+      i += r;
+    } else if (i > 0 && v == lengths[i - 1] && run >= 3 &&
+               !std::equal(lengths + i, lengths + i + std::min<uint32_t>(run, 6), base + i)) {
+      uint32_t r = std::min<uint32_t>(run, 6);
+      ops.push_back({16, 2, uint8_t(r - 3)});
+      i += r;
+    } else {
+      ops.push_back({uint8_t((v - base[i]) & 15), 0, 0});
+      i++;
+    }
+  }
+  return ops;
+}
+
+struct EncodedTables {
+  bool keep;
+  HuffmanCode bd;
+  std::vector<LengthOp> ops;
+  uint64_t bits;
+};
+
+EncodedTables PlanTables(const uint8_t* lengths, uint32_t n, const uint8_t* oldTable) {
+  static const uint8_t zeros[kOldTableSize] = {};
+  EncodedTables best{};
+  best.bits = UINT64_MAX;
+  for (bool keep : {true, false}) {
+    EncodedTables t;
+    t.keep = keep;
+    t.ops = RunLengthCode(lengths, keep ? oldTable : zeros, n);
+    std::vector<uint32_t> freqs(19, 0);
+    for (const LengthOp& op : t.ops) freqs[op.sym]++;
+    t.bd.Build(freqs);
+    t.bits = 4 + 19 * 4 + t.bd.Cost(freqs);
+    for (const LengthOp& op : t.ops) t.bits += op.bits;
+    if (t.bits < best.bits) best = std::move(t);
+  }
+  return best;
+}
+
+}  // namespace
+
+// --- everything below writes bits and moves the mirrored decoder state ---
+
+namespace {
+
+void WriteCode(BitWriter& w, const HuffmanCode& code, uint32_t sym) { w.Put(code.codes[sym], code.lengths[sym]); }
+
+}  // namespace
+
+void StreamEncoder::Encode(const uint8_t* data, size_t size, BitWriter* previous, BitWriter& out) {
+  State& s = *s_;
+  if (!previous) s.ResetStream();
+  s.previous = previous;
+  const uint32_t base = uint32_t(s.finder.History().size());
+  s.finder.Append(data, size);
+  const uint32_t end = base + uint32_t(size);
+  const std::vector<uint8_t>& hist = s.finder.History();
+
+  // Writes the tables (lengths of `n` entries) for the given mode: into the
+  // still-open previous entry when this entry has not written anything yet,
+  // preceded by the table symbol unless the stream is just starting.
+  auto emitTables = [&](bool audio, uint32_t channels, const uint8_t* lengths, uint32_t n) {
+    BitWriter& w = s.previous ? *s.previous : out;
+    if (s.haveTables) {
+      if (s.audio) WriteCode(w, s.md[s.curChannel], kMmTableSymbol);
+      else WriteCode(w, s.ld, kLzTableSymbol);
+    }
+    EncodedTables t = PlanTables(lengths, n, s.oldTable);
+    w.Put(audio ? 1 : 0, 1);
+    w.Put(t.keep ? 1 : 0, 1);
+    if (audio) w.Put(channels - 1, 2);
+    for (uint32_t i = 0; i < 19; i++) w.Put(t.bd.lengths[i], 4);
+    for (const LengthOp& op : t.ops) {
+      WriteCode(w, t.bd, op.sym);
+      w.Put(op.extra, op.bits);
+    }
+    s.audio = audio;
+    if (audio) {
+      s.channels = channels;
+      if (s.curChannel >= channels) s.curChannel = 0;
+      for (uint32_t c = 0; c < channels; c++) {
+        s.md[c].lengths.assign(lengths + kMdSize * c, lengths + kMdSize * (c + 1));
+        s.md[c].codes = CanonicalCodes(s.md[c].lengths);
+      }
+      stats_.multimediaBlocks++;
+    } else {
+      s.ld.lengths.assign(lengths, lengths + kLdSize);
+      s.dd.lengths.assign(lengths + kLdSize, lengths + kLdSize + kDdSize);
+      s.rd.lengths.assign(lengths + kLdSize + kDdSize, lengths + kLzTableSize);
+      s.ld.codes = CanonicalCodes(s.ld.lengths);
+      s.dd.codes = CanonicalCodes(s.dd.lengths);
+      s.rd.codes = CanonicalCodes(s.rd.lengths);
+      stats_.lzBlocks++;
+    }
+    std::memset(s.oldTable, 0, sizeof s.oldTable);
+    std::memcpy(s.oldTable, lengths, n);
+    s.haveTables = true;
+    s.previous = nullptr;  // the previous entry now ends with these tables
+  };
+  // Before this entry's own first symbol the previous entry is complete.
+  auto startData = [&]() {
+    if (s.previous) {
+      Close(*s.previous);
+      s.previous = nullptr;
+    }
+  };
+
+  // 1. LZ parse of the whole entry.
+  std::vector<Token> tokens;
+  ParseLz(s.finder, base, end, s.rep, s.params, tokens);
+
+  // 2. Split into runs of LZ and multimedia coding.
+  std::vector<Run> runs;
+  WavLayout wav = options_.multimedia == MultimediaMode::kOff ? WavLayout{} : DetectWav(data, size);
+  if (options_.multimedia == MultimediaMode::kOff || size < 1024) {
+    runs.push_back({false, 0, base, end, tokens});
+  } else {
+    // Segments at token boundaries near every kSegmentBytes, and at the WAV data.
+    std::vector<size_t> cuts = {0};
+    uint32_t next = base + (wav.found ? wav.dataOffset : kSegmentBytes);
+    for (size_t i = 0; i < tokens.size(); i++) {
+      if (tokens[i].pos >= next) {
+        cuts.push_back(i);
+        next = tokens[i].pos + kSegmentBytes;
+      }
+    }
+    cuts.push_back(tokens.size());
+    RepState rep = s.rep;
+    for (size_t c = 0; c + 1 < cuts.size(); c++) {
+      uint32_t b = tokens[cuts[c]].pos;
+      uint32_t e = cuts[c + 1] < tokens.size() ? tokens[cuts[c + 1]].pos : end;
+      // LZ estimate from the segment's own symbol statistics.
+      std::vector<uint32_t> fl(kLdSize, 0), fd(kDdSize, 0), fr(kRdSize, 0);
+      double extra = 0;
+      for (size_t i = cuts[c]; i < cuts[c + 1]; i++) {
+        const Token& t = tokens[i];
+        Op op;
+        if (t.len && Classify(t.len, t.dist, rep, op)) {
+          rep.Push(t.dist, t.len);
+          fl[op.ld]++;
+          if (op.second == 1) fd[op.secondSym]++;
+          if (op.second == 2) fr[op.secondSym]++;
+          extra += ExtraBitsOf(op);
+        } else {
+          fl[hist[t.pos]]++;
+        }
+      }
+      double lzBits = EntropyBits(fl.data(), fl.size()) + EntropyBits(fd.data(), fd.size()) +
+                      EntropyBits(fr.data(), fr.size()) + extra + 900;
+      bool isHeader = wav.found && e <= base + wav.dataOffset;
+      uint32_t bestChannels = 0;
+      double bestBits = lzBits;
+      if (!isHeader && e - b >= 256) {
+        uint32_t lo = wav.found ? wav.lanes : 1, hi = wav.found ? wav.lanes : 4;
+        for (uint32_t ch = lo; ch <= hi; ch++) {
+          double bits = EstimateAudioBits(hist.data() + b, e - b, ch);
+          if (bits < bestBits || (options_.multimedia == MultimediaMode::kOn && bestChannels == 0)) {
+            bestBits = bits;
+            bestChannels = ch;
+          }
+        }
+      }
+      bool audio = bestChannels != 0;
+      if (!runs.empty() && runs.back().audio == audio && runs.back().channels == bestChannels) {
+        runs.back().end = e;
+      } else {
+        runs.push_back({audio, bestChannels, b, e, {}});
+      }
+      if (!audio) runs.back().tokens.insert(runs.back().tokens.end(), tokens.begin() + cuts[c], tokens.begin() + cuts[c + 1]);
+    }
+    // Line up each multimedia run after an LZ run so that its first byte falls
+    // to the channel the decoder will be on (sample byte lanes stay aligned).
+    uint32_t cur = s.curChannel;
+    for (size_t i = 0; i < runs.size(); i++) {
+      Run& r = runs[i];
+      if (!r.audio) continue;
+      if (cur >= r.channels) cur = 0;
+      if (i > 0 && !runs[i - 1].audio) {
+        uint32_t origin = base + (wav.found ? wav.dataOffset : 0);
+        uint32_t lane = uint32_t((r.begin - origin) % r.channels);
+        uint32_t shift = std::min<uint32_t>((cur + r.channels - lane) % r.channels, r.end - r.begin);
+        for (uint32_t k = 0; k < shift; k++) runs[i - 1].tokens.push_back({r.begin + k, 0, 0});
+        runs[i - 1].end += shift;
+        r.begin += shift;
+      }
+      cur = uint32_t((cur + (r.end - r.begin)) % r.channels);
+    }
+  }
+
+  // 3. Emit.
+  for (const Run& run : runs) {
+    if (!run.audio) {
+      for (size_t first = 0; first < run.tokens.size(); first += kBlockTokens) {
+        size_t last = std::min(run.tokens.size(), first + kBlockTokens);
+        // Symbols with the real state; a token no symbol can express becomes literals.
+        std::vector<Op> ops;
+        RepState rep = s.rep;
+        for (size_t i = first; i < last; i++) {
+          const Token& t = run.tokens[i];
+          Op op;
+          if (t.len && Classify(t.len, t.dist, rep, op)) {
+            rep.Push(t.dist, t.len);
+            ops.push_back(op);
+          } else {
+            uint32_t n = t.len ? t.len : 1;
+            for (uint32_t k = 0; k < n; k++) ops.push_back({hist[t.pos + k], 0, 0, 0, 0, 0, 0});
+          }
+        }
+        std::vector<uint32_t> fl(kLdSize, 0), fd(kDdSize, 0), fr(kRdSize, 0);
+        for (const Op& op : ops) {
+          fl[op.ld]++;
+          if (op.second == 1) fd[op.secondSym]++;
+          if (op.second == 2) fr[op.secondSym]++;
+        }
+        fl[kLzTableSymbol]++;
+        if (std::all_of(fl.begin(), fl.begin() + 256, [](uint32_t f) { return f == 0; })) fl[0]++;
+        HuffmanCode nl, nd, nr;
+        nl.Build(fl);
+        nd.Build(fd);
+        nr.Build(fr);
+        std::vector<uint8_t> lengths(nl.lengths);
+        lengths.insert(lengths.end(), nd.lengths.begin(), nd.lengths.end());
+        lengths.insert(lengths.end(), nr.lengths.begin(), nr.lengths.end());
+        bool change = !s.haveTables || s.audio;
+        if (!change) {
+          uint64_t reuse = s.ld.Cost(fl);
+          uint64_t dcost = s.dd.Cost(fd), rcost = s.rd.Cost(fr);
+          uint64_t fresh = nl.Cost(fl) + nd.Cost(fd) + nr.Cost(fr) + PlanTables(lengths.data(), kLzTableSize, s.oldTable).bits;
+          change = reuse == UINT64_MAX || dcost == UINT64_MAX || rcost == UINT64_MAX || fresh < reuse + dcost + rcost;
+        }
+        if (change) emitTables(false, 0, lengths.data(), kLzTableSize);
+        startData();
+        for (const Op& op : ops) {
+          WriteCode(out, s.ld, op.ld);
+          out.Put(op.ldExtra, op.ldBits);
+          if (op.second == 1) WriteCode(out, s.dd, op.secondSym);
+          if (op.second == 2) WriteCode(out, s.rd, op.secondSym);
+          out.Put(op.secondExtra, op.secondBits);
+        }
+        s.rep = rep;
+      }
+      continue;
+    }
+    for (uint32_t first = run.begin; first < run.end; first += kAudioBlockBytes) {
+      uint32_t last = std::min<uint32_t>(run.end, first + uint32_t(kAudioBlockBytes));
+      const uint32_t ch = run.channels;
+      const bool mustChange = !s.haveTables || !s.audio || s.channels != ch;
+      // The table read that a change brings may put the decoder on channel 0.
+      uint32_t cur = mustChange && s.curChannel >= ch ? 0 : s.curChannel;
+      std::vector<uint8_t> deltas(last - first);
+      std::vector<uint8_t> lanes(last - first);
+      std::vector<std::vector<uint32_t>> freqs(ch, std::vector<uint32_t>(kMdSize, 0));
+      for (uint32_t i = first; i < last; i++) {
+        uint8_t d = s.predictors[cur].Encode(hist[i], s.channelDelta);
+        deltas[i - first] = d;
+        lanes[i - first] = uint8_t(cur);
+        freqs[cur][d]++;
+        if (++cur >= ch) cur = 0;
+      }
+      std::vector<uint8_t> lengths;
+      uint64_t fresh = 0, reuse = 0;
+      for (uint32_t c = 0; c < ch; c++) {
+        freqs[c][kMmTableSymbol]++;
+        if (std::all_of(freqs[c].begin(), freqs[c].begin() + 256, [](uint32_t f) { return f == 0; })) freqs[c][0]++;
+        HuffmanCode code;
+        code.Build(freqs[c]);
+        fresh += code.Cost(freqs[c]);
+        if (!mustChange) {
+          uint64_t r = s.md[c].Cost(freqs[c]);
+          reuse = (r == UINT64_MAX || reuse == UINT64_MAX) ? UINT64_MAX : reuse + r;
+        }
+        lengths.insert(lengths.end(), code.lengths.begin(), code.lengths.end());
+      }
+      bool change = mustChange;
+      if (!change) {
+        fresh += PlanTables(lengths.data(), kMdSize * ch, s.oldTable).bits;
+        change = reuse == UINT64_MAX || fresh < reuse;
+      }
+      if (change) emitTables(true, ch, lengths.data(), kMdSize * ch);
+      startData();
+      for (size_t i = 0; i < deltas.size(); i++) WriteCode(out, s.md[lanes[i]], deltas[i]);
+      s.curChannel = cur;
+    }
+  }
+
+  if (!s.haveTables) {
+    // A new stream must start with tables even when it holds no bytes.
+    std::vector<uint32_t> fl(kLdSize, 0);
+    fl[0] = fl[kLzTableSymbol] = 1;
+    HuffmanCode nl;
+    nl.Build(fl);
+    std::vector<uint8_t> lengths(kLzTableSize, 0);
+    std::copy(nl.lengths.begin(), nl.lengths.end(), lengths.begin());
+    emitTables(false, 0, lengths.data(), kLzTableSize);
+  }
+  startData();
+}
+
+void StreamEncoder::Close(BitWriter& out) {
+  State& s = *s_;
+  if (!options_.padded || out.BitCount() == 0 || !s.haveTables) return;
+  // Padding bytes could be read as one more symbol: make it a harmless one.
+  const HuffmanCode& code = s.audio ? s.md[s.curChannel] : s.ld;
+  for (uint32_t sym = 0; sym < 256; sym++) {
+    if (code.lengths[sym]) {
+      WriteCode(out, code, sym);
+      return;
+    }
+  }
+}
+
+}  // namespace velmora::rar
