@@ -76,8 +76,11 @@ TEST(LightMaps, BakedTexelsAreSampledBackAtTheirWorldPoints) {
           Vec3 uv = TransformPoint(TransformPoint(p, view), tex);
           EXPECT_NEAR(uv.x, (x + 0.5f) / job.width, 2e-4) << surface << " texel " << x << "," << y;
           EXPECT_NEAR(uv.y, (y + 0.5f) / job.height, 2e-4) << surface << " texel " << x << "," << y;
-          // The lit point faces the room.
-          EXPECT_GT(Dot(n, Normalize(Vec3{0, 160, 0} - p)), 0) << surface;
+          // The lit point faces the room: up from the floor, down from the dome, in from a wall.
+          Vec3 into = surface == "floor" ? Vec3{0, 1, 0}
+                      : surface == "dome" ? Vec3{0, -1, 0}
+                                          : -TransformNormal({0, 0, 1}, s.world);
+          EXPECT_GT(Dot(n, into), 0) << surface;
           ++checked;
         }
     }

@@ -36,9 +36,9 @@ struct SpinePoint {
 };
 const SpinePoint kSpine[] = {
     {{58, 5, 122}, 1.2f}, {{76, 6, 100}, 3},   {{72, 8, 74}, 5},     {{52, 10, 54}, 8},   {{26, 14, 38}, 11},
-    {{8, 19, 25}, 15},    {{0, 23, 10}, 18},   {{0, 25, -6}, 20},    {{0, 27, -22}, 18},  {{0, 31, -34}, 13},
-    {{0, 42, -44}, 10},   {{0, 56, -50}, 8},   {{0, 68, -53}, 7.5f}, {{0, 74, -58}, 9.5f}, {{0, 74, -67}, 8},
-    {{0, 72, -75}, 6},    {{0, 70, -83}, 4},   {{0, 69, -88}, 1.5f},
+    {{8, 19, 25}, 15},    {{0, 23, 10}, 18},   {{0, 25, -6}, 20},    {{0, 27, -22}, 18},  {{0, 31, -34}, 11.5f},
+    {{0, 42, -44}, 8.5f}, {{0, 56, -50}, 7},   {{0, 68, -53}, 6.5f}, {{0, 74, -58}, 9}, {{0, 75, -65}, 8.5f},
+    {{0, 73, -72}, 6.5f}, {{0, 71, -80}, 5},   {{0, 70, -88}, 3.5f}, {{0, 69, -92}, 1.2f},
 };
 // The chain of bones the spine runs through, tail tip first.
 const int kChain[] = {6, 5, 4, 0, 1, 2, 3};
@@ -109,7 +109,7 @@ void AddDragon(Frame* parent, Vec3 at, std::vector<FrameAnimation>* animations) 
   {
     Mesh tmp = b.Build();
     for (size_t v = first; v < tmp.positions.size(); ++v)
-      if (tmp.positions[v].z < -60 && tmp.positions[v].y < 70) infl[v] = Influence{{9, 3}, {0.8f, 0.2f}};
+      if (tmp.positions[v].z < -62 && tmp.positions[v].y < 70) infl[v] = Influence{{9, 3}, {0.5f, 0.5f}};
   }
   // Legs: hind legs on the hips, fore legs on the chest.
   for (float s : {-1.f, 1.f}) {
@@ -120,6 +120,17 @@ void AddDragon(Frame* parent, Vec3 at, std::vector<FrameAnimation>* animations) 
            {6.5f, 5, 3.5f, 3, 1.6f}, 8, 1 / 30.f);
     tag(fixed(1));
   }
+  // Lower jaw, a little open, and glowing eyes.
+  b.Tube({{0, 67, -60}, {0, 65, -70}, {0, 63, -80}, {0, 62, -88}}, {5.5f, 4.5f, 3.2f, 1.2f}, 10, 1 / 30.f);
+  tag(Influence{{9, 9}, {1, 0}});
+  uint32_t eye = b.AddMaterial([] {
+    Material m = TexturedMaterial("draco.jpg", {1, 0.8f, 0.2f, 1});
+    m.emissive = {0.9f, 0.6f, 0.1f, 1};
+    return m;
+  }());
+  b.Use(eye);
+  for (float s : {-1.f, 1.f}) b.Sphere({s * 6.2f, 78, -66}, {1.8f, 1.8f, 1.8f}, 4, 6);
+  tag(Influence{{3, 3}, {1, 0}});
   // Horns and brow ridges.
   b.Use(horn);
   for (float s : {-1.f, 1.f}) {

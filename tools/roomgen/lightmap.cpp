@@ -110,7 +110,7 @@ struct LightMapBaker::Impl {
       float swing = (rnd() < 0.5f ? -1.f : 1.f) * (0.2f + 0.12f * rnd());
       lights.push_back({p, Vec3{1.0f, 0.56f, 0.26f} * 2.0f, 20, 110, swing, false});
     }
-    lights.push_back({{0, 580, 0}, {0.62f, 0.68f, 0.8f}, 60, 0, 0, true});
+    lights.push_back({{0, 580, 0}, {0.95f, 0.88f, 0.74f}, 60, 0, 0, true});
   }
 
   // Light arriving at p (normal n) from each light, unflickered.
@@ -126,8 +126,8 @@ struct LightMapBaker::Impl {
       if (lambert <= 0) continue;
       float strength;
       if (L.sky) {
-        float cone = std::pow(std::fmax(0.f, dir.y), 24.f);
-        strength = lambert * cone * 0.55f;
+        float cone = std::pow(std::fmax(0.f, dir.y), 18.f);
+        strength = lambert * cone * 0.8f;
       } else {
         float q = dist / L.reach;
         strength = lambert / (1 + q * q);
@@ -221,6 +221,10 @@ std::vector<RgbImage> LightMapBaker::Bake(const LightMapJob& job) const {
             if (!target.Cast(b, dir, Length(a - b), &hit)) continue;
             Vec3 p = b + dir * hit.t, n = Dot(hit.normal, dir) > 0 ? -hit.normal : hit.normal;
             impl_->Gather(p, n, occ, &gathered);
+            // Heaped coins catch and throw back far more light than stone: the
+            // hoard shares the floor's map but is baked brighter.
+            float gain = target.Frames()[target.Triangles()[hit.triangle].frame] == "gold" ? 1.7f : 1.f;
+            for (Vec3& g : gathered) g = g * gain;
             size_t texel = size_t(y) * w + x;
             ++hits[texel];
             for (int k = 0; k < kFlickerStates; ++k) {

@@ -43,9 +43,9 @@ float FacingCentre(Vec3 p) { return std::atan2(p.x, p.z); }
 
 // Loose and heaped gold on the floor and in the open chests.
 std::vector<Heap> Hoard() {
-  return {{{0, 0, 0}, 150, 62},      {{-135, 0, 150}, 55, 20}, {{-175, 0, -115}, 58, 22},
-          {{125, 0, 165}, 48, 17},   {{290, 26, 195}, 23, 12}, {{300, 26, -190}, 23, 12},
-          {{-40, 0, -215}, 40, 12}};
+  return {{{0, 0, 0}, 150, 78},      {{-135, 0, 150}, 58, 26}, {{-175, 0, -115}, 60, 28},
+          {{125, 0, 165}, 50, 22},   {{290, 26, 195}, 23, 13}, {{300, 26, -190}, 23, 13},
+          {{-40, 0, -215}, 42, 16},  {{110, 0, -150}, 34, 12}};
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ RoomModel BuildRoom() {
   put.Add("ceil_cage", Mat4::Identity(), BuildCage());
 
   std::vector<Heap> heaps = Hoard();
-  put.Add("gold", Mat4::Identity(), BuildGold(heaps, 140, 7));
+  put.Add("gold", Mat4::Identity(), BuildGold(heaps, 260, 7));
 
   // Torches: on the outer pilasters of every wall, and in the middle of walls 1-3.
   static const char* const torchNames[] = {"torch",   "torch01", "torch02", "torch03", "torch04", "torch05",

@@ -23,9 +23,11 @@ float HeapShape(const Heap& h, float x, float z) {
   float r = std::sqrt(dx * dx + dz * dz) / h.radius;
   if (r >= 1) return 0;
   float a = std::atan2(dz, dx);
-  // Lumpy cone with a rounded top; ripples break the outline.
-  float lump = 0.08f * std::sin(5 * a + 3 * r) + 0.05f * std::sin(11 * a - 7 * r) + 0.04f * std::sin(17 * r);
-  float base = std::pow(1 - r * r, 1.3f);
+  // A mound with a rounded top; slides and ripples break the outline, and the
+  // edge thins to a scatter of coins.
+  float lump = 0.10f * std::sin(5 * a + 3 * r) + 0.06f * std::sin(11 * a - 7 * r) + 0.05f * std::sin(17 * r + a) +
+               0.03f * std::sin(23 * a + 13 * r);
+  float base = (1 - r * r) * (1 - 0.2f * r);
   return h.centre.y + h.height * std::fmax(0.f, base * (1 + lump));
 }
 
@@ -42,7 +44,7 @@ Mesh BuildGold(const std::vector<Heap>& heaps, int looseCoins, uint32_t seed) {
   b.AddMaterial(MetalMaterial("Gold2.jpg", {1.0f, 0.88f, 0.55f, 1}));
   for (const Heap& h : heaps) {
     // Polar grid over the heap, its rim tucked just under the ground it rests on.
-    int rings = h.radius > 80 ? 14 : 7, seg = h.radius > 80 ? 40 : 18;
+    int rings = h.radius > 80 ? 26 : 9, seg = h.radius > 80 ? 72 : 22;
     b.GridFacing(seg, rings, [&](float s, float t) {
       float a = 2 * kPi * s, r = h.radius * (1 - t) * 1.001f;
       float x = h.centre.x + r * std::cos(a), z = h.centre.z + r * std::sin(a);
