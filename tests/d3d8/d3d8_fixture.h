@@ -28,6 +28,20 @@ struct ScreenVertex {
 };
 constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
+// The 36-byte lit vertex of effects and meshes.
+struct LitVertex {
+  float x, y, z, nx, ny, nz;
+  D3DCOLOR colour;
+  float u, v;
+};
+constexpr DWORD kLitFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+inline D3DMATRIX Identity() {
+  D3DMATRIX m{};
+  m._11 = m._22 = m._33 = m._44 = 1;
+  return m;
+}
+
 inline std::string Hex(uint32_t v) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08x", v);
@@ -126,7 +140,22 @@ class DeviceTest : public ::testing::Test {
     ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex)), D3D_OK);
   }
 
-  // A texture of one colour per quarter... or any fill, from a function of (x, y).
+  // A quad in world space from (x1, y1) to (x2, y2) at depth z, normal towards the viewer (-z).
+  // With identity transforms the square -1..1 fills the back buffer.
+  void DrawWorldQuad(float x1, float y1, float x2, float y2, float z, D3DCOLOR colour) {
+    LitVertex quad[4] = {{x1, y1, z, 0, 0, -1, colour, 0, 1},
+                         {x1, y2, z, 0, 0, -1, colour, 0, 0},
+                         {x2, y1, z, 0, 0, -1, colour, 1, 1},
+                         {x2, y2, z, 0, 0, -1, colour, 1, 0}};
+    ASSERT_EQ(device->SetVertexShader(kLitFvf), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(LitVertex)), D3D_OK);
+  }
+
+  void ClearAll(D3DCOLOR colour = 0xff000000, float z = 1.0f) {
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, z, 0), D3D_OK);
+  }
+
+  // A texture filled by colourAt(x, y, level), every level of its chain.
   template <class F>
   IDirect3DTexture8* MakeTexture(UINT w, UINT h, D3DFORMAT format, F colourAt, UINT levels = 1) {
     IDirect3DTexture8* texture = nullptr;
