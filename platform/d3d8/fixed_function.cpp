@@ -25,7 +25,7 @@ ProgramKey PipelineKey::Pack() const {
   put(stageCount);
   for (const Stage& s : stages) {
     put(s.texgen | s.coordSize << 2 | s.transformCount << 5);
-    put(s.projected);
+    put(s.projected | s.textured << 1);
     put(s.colorOp);
     put(s.colorArg0);
     put(s.colorArg1);
@@ -127,6 +127,16 @@ bool UsesTexture(const PipelineKey::Stage& st) {
                                                 st.alphaOp == D3DTOP_BLENDTEXTUREALPHA ||
                                                 st.alphaOp == D3DTOP_BLENDTEXTUREALPHAPM);
   return colour || alpha;
+}
+
+// A stage without a texture that only selects its texture passes the current
+// value on, as Direct3D does (untextured geometry keeps its vertex alpha under
+// the default stage-0 alpha operation); in other operations the missing
+// texture reads as opaque white.
+bool SelectsMissingTexture(const PipelineKey::Stage& st, unsigned op, unsigned arg1, unsigned arg2) {
+  if (st.textured) return false;
+  auto plainTexture = [](unsigned arg) { return (arg & ~D3DTA_ALPHAREPLICATE) == D3DTA_TEXTURE; };
+  return (op == D3DTOP_SELECTARG1 && plainTexture(arg1)) || (op == D3DTOP_SELECTARG2 && plainTexture(arg2));
 }
 
 std::string MaterialColour(unsigned source, const PipelineKey& k, const char* material) {
@@ -253,8 +263,11 @@ std::string FragmentSource(const PipelineKey& k) {
       s += "  tex = texture2D(u_tex" + N(i) + ", " + (st.projected ? tc + ".xy / " + tc + ".z" : tc + ".xy") + ");\n";
     const std::string c0 = Arg(st.colorArg0, "current"), c1 = Arg(st.colorArg1, "current"),
                       c2 = Arg(st.colorArg2, "current");
-    s += "  vec3 rgb" + N(i) + " = " + Op(st.colorOp, c0, c1, c2, ".rgb", "current") + ";\n";
-    if (st.alphaOp == D3DTOP_DISABLE) {
+    s += "  vec3 rgb" + N(i) + " = " +
+         (SelectsMissingTexture(st, st.colorOp, st.colorArg1, st.colorArg2) ? std::string("current.rgb")
+                                                                            : Op(st.colorOp, c0, c1, c2, ".rgb", "current")) +
+         ";\n";
+    if (st.alphaOp == D3DTOP_DISABLE || SelectsMissingTexture(st, st.alphaOp, st.alphaArg1, st.alphaArg2)) {
       s += "  float a" + N(i) + " = current.a;\n";
     } else {
       const std::string x0 = Arg(st.alphaArg0, "current"), x1 = Arg(st.alphaArg1, "current"),

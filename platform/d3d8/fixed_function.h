@@ -49,6 +49,7 @@ struct PipelineKey {
     uint8_t coordSize = 0;    // 1..4 components of the source set; 0 when the vertex has none
     uint8_t transformCount = 0;
     bool projected = false;
+    bool textured = false;    // a texture is bound to the stage
     uint8_t colorOp = 0, colorArg0 = 0, colorArg1 = 0, colorArg2 = 0;
     uint8_t alphaOp = 0, alphaArg0 = 0, alphaArg1 = 0, alphaArg2 = 0;
   };

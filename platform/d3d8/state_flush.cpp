@@ -145,6 +145,7 @@ PipelineKey D3D8Device::MakeKey(const VertexLayout& layout) const {
     const DWORD flags = ts[D3DTSS_TEXTURETRANSFORMFLAGS];
     st.transformCount = static_cast<uint8_t>(std::min<DWORD>(flags & 0xff, 4));
     st.projected = (flags & D3DTTFF_PROJECTED) != 0;
+    st.textured = m_state.textures[static_cast<size_t>(s)].Get() != nullptr;
     auto byte = [](DWORD v) { return static_cast<uint8_t>(v & 0xff); };
     st.colorOp = byte(ts[D3DTSS_COLOROP]);
     st.colorArg0 = byte(ts[D3DTSS_COLORARG0]);
