@@ -77,7 +77,7 @@ void AddDragon(Frame* parent, Vec3 at, std::vector<FrameAnimation>* animations) 
   MeshBuilder b;
   b.AddMaterial(TexturedMaterial("draco.jpg", {0.85f, 0.9f, 0.8f, 1}, 20, {0.5f, 0.5f, 0.4f, 1}));
   uint32_t horn = b.AddMaterial(TexturedMaterial("draco.jpg", {0.9f, 0.82f, 0.6f, 1}));
-  uint32_t membrane = b.AddMaterial(TexturedMaterial("draco.jpg", {0.75f, 0.45f, 0.35f, 1}));
+  uint32_t membrane = b.AddMaterial(TexturedMaterial("draco.jpg", {0.62f, 0.3f, 0.22f, 1}));
   std::vector<Influence> infl;
   auto tag = [&](Influence f) {
     while (infl.size() < b.VertexCount()) infl.push_back(f);
@@ -151,8 +151,8 @@ void AddDragon(Frame* parent, Vec3 at, std::vector<FrameAnimation>* animations) 
   for (int side = 0; side < 2; ++side) {
     float s = side == 0 ? -1.f : 1.f;
     int bone = side == 0 ? 7 : 8;
-    Vec3 root{s * 12, 40, -14}, elbow{s * 58, 78, 2}, wrist{s * 92, 70, 24};
-    Vec3 tips[4] = {{s * 124, 44, 40}, {s * 104, 26, 62}, {s * 74, 24, 64}, {s * 40, 30, 52}};
+    Vec3 root{s * 12, 40, -14}, elbow{s * 50, 76, 0}, wrist{s * 78, 72, 20};
+    Vec3 tips[4] = {{s * 104, 50, 36}, {s * 88, 32, 54}, {s * 62, 30, 56}, {s * 34, 34, 46}};
     Vec3 back{s * 8, 34, 30};
     b.Use(horn);
     b.Tube({root, elbow, wrist}, {3, 2.4f, 2}, 6, 1 / 30.f);
@@ -166,8 +166,9 @@ void AddDragon(Frame* parent, Vec3 at, std::vector<FrameAnimation>* animations) 
       // Sag the membrane between the fingers.
       Vec3 mid = (p + q) * 0.5f + (hub - (p + q) * 0.5f) * 0.25f;
       for (auto [a, c] : {std::pair{p, mid}, std::pair{mid, q}}) {
-        b.Facet(hub, a, c, {0.5f, 0.5f}, {0, 0}, {1, 0});
-        b.Facet(hub, c, a, {0.5f, 0.5f}, {1, 0}, {0, 0});
+        // Membrane texture stretched thin: veins rather than scales.
+        b.Facet(hub, a, c, {0.5f, 0.5f}, {0.45f, 0.05f}, {0.55f, 0.05f});
+        b.Facet(hub, c, a, {0.5f, 0.5f}, {0.55f, 0.05f}, {0.45f, 0.05f});
       }
     }
     tag(fixed(bone));

@@ -67,13 +67,14 @@ RoomModel BuildRoom() {
   std::vector<Heap> heaps = Hoard();
   put.Add("gold", Mat4::Identity(), BuildGold(heaps, 260, 7));
 
-  // Torches: on the outer pilasters of every wall, and in the middle of walls 1-3.
+  // Torches: on the outer pilasters and in the middle of walls 1-3; wall 0 has its two
+  // on the inner pilasters, either side of the swords.
   static const char* const torchNames[] = {"torch",   "torch01", "torch02", "torch03", "torch04", "torch05",
                                            "torch07", "torch08", "torch10", "torch12", "torch19"};
   int t = 0;
   for (int w = 0; w < 4; ++w) {
-    std::vector<std::pair<float, float>> spots = {{-235, kPilasterDepth}, {235, kPilasterDepth}};
-    if (w != 0) spots.insert(spots.begin() + 1, {0, 0});
+    std::vector<std::pair<float, float>> spots = {{-235, kPilasterDepth}, {0, 0}, {235, kPilasterDepth}};
+    if (w == 0) spots = {{-78, kPilasterDepth}, {78, kPilasterDepth}};
     for (auto [x, depth] : spots)
       put.Add(torchNames[t++], Mat4::Translation(WallPoint(w, {x, 130, -depth})), BuildTorch(WallAngle(w)));
   }
