@@ -197,12 +197,14 @@ void ParseLz(MatchFinder& mf, uint32_t begin, uint32_t end, RepState rep, const 
   }
 }
 
+// Estimated bits for coding symbols with these frequencies: their entropy,
+// but at least one bit each, as no prefix code does better.
 double EntropyBits(const uint32_t* freqs, size_t n) {
   double total = 0, sum = 0;
   for (size_t i = 0; i < n; i++) total += freqs[i];
   if (total == 0) return 0;
   for (size_t i = 0; i < n; i++)
-    if (freqs[i]) sum += freqs[i] * std::log2(total / freqs[i]);
+    if (freqs[i]) sum += freqs[i] * std::max(1.0, std::log2(total / freqs[i]));
   return sum;
 }
 

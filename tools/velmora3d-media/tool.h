@@ -1,0 +1,35 @@
+// Shared pieces of the velmora3d-media commands.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora::media_tool {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+int RunList(const std::vector<std::string>& args);
+int RunExtract(const std::vector<std::string>& args);
+int RunPack(const std::vector<std::string>& args);
+
+// The whole file, or nothing with `error` set to a sentence for the user.
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::string& error);
+// Writes through a temporary file and a rename, so a failure leaves any
+// earlier file of that name as it was.
+bool WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error);
+
+// True when the data starts with one of the two marker forms the reader knows.
+bool HasArchiveMarker(const std::vector<uint8_t>& bytes);
+// The main header's solid flag.
+bool IsSolidArchive(const std::vector<uint8_t>& bytes);
+
+// Entry names compare without letter case and with "\", "/" and "_" alike,
+// as the extraction does.
+bool SameEntryName(const std::string& a, const std::string& b);
+
+}  // namespace velmora::media_tool
