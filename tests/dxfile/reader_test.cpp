@@ -178,6 +178,36 @@ TEST(DxFileReader, RegisteredTemplatesAndUnknownObjects) {
     d->Release();
   }
   {
+    // The same declaration as a binary template block:
+    // TEMPLATE NAME{Torch} { GUID FLOAT NAME{heat} ; }
+    std::string bin = "xof 0302bin 0064";
+    auto token = [&](uint16_t t) { bin.append(reinterpret_cast<const char*>(&t), 2); };
+    auto name = [&](const std::string& n) {
+      token(1);
+      uint32_t len = static_cast<uint32_t>(n.size());
+      bin.append(reinterpret_cast<const char*>(&len), 4);
+      bin += n;
+    };
+    token(31);
+    name("Torch");
+    token(10);
+    token(5);
+    const GUID id = {0x12345678, 0x1234, 0x1234, {0x12, 0x34, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}};
+    bin.append(reinterpret_cast<const char*>(&id), 16);
+    token(42);
+    name("heat");
+    token(20);
+    token(11);
+    Loaded f(file, bin);
+    ASSERT_EQ(f.hr, DXFILE_OK) << platform::dxfile::LastError().ToString();
+    IDirectXFileData* d = f.Next();
+    ASSERT_NE(d, nullptr);
+    const GUID* type = nullptr;
+    d->GetType(&type);
+    EXPECT_TRUE(*type == id);
+    d->Release();
+  }
+  {
     // Without the declaration the object is skipped whole and reading goes on.
     Loaded f(file);
     ASSERT_EQ(f.hr, DXFILE_OK);

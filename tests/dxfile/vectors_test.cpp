@@ -2,6 +2,7 @@
 // features the manifest lists for it; the broken ones are rejected cleanly.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -86,6 +87,55 @@ TEST(DxFileVectors, EveryFileMatchesItsManifestRow) {
     if (format.back() == ' ') format.pop_back();
     EXPECT_EQ(s.format, format);
     EXPECT_EQ(s.floatBits, std::stoul(row.header.substr(12, 4)));
+  }
+}
+
+TEST(DxFileVectors, PatchedAndTruncatedFilesFailCleanly) {
+  VELMORA_REQUIRE_VECTORS(vectors);
+  auto bytes = ReadAll(vectors / "x" / "test_cube_text.x");
+  const std::string cube(bytes.begin(), bytes.end());
+  struct Patch {
+    const char* what;
+    const char* from;
+    const char* to;
+  } patches[] = {
+      {"vertex count beyond the data", "   24;\n", "   2400000000;\n"},
+      {"vertex count short of the data", "   24;\n", "   20;\n"},
+      {"face index out of range", "   3;0,2,1;,", "   3;0,2,99;,"},
+      {"material index out of range", "    12;\n    0,", "    12;\n    5,"},
+      {"dangling material reference", "{ Material }", "{ Missing }"},
+  };
+  for (const Patch& p : patches) {
+    SCOPED_TRACE(p.what);
+    std::string text = cube;
+    size_t at = text.find(p.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::strlen(p.from), p.to);
+    velmora::xfile::Summary s;
+    std::string error;
+    HRESULT hr = velmora::xfile::Summarize(text.data(), text.size(), &s, &error);
+    if (std::string(p.what).rfind("dangling", 0) == 0) {
+      // A reference is only followed when asked for; the counts stay readable.
+      EXPECT_EQ(hr, S_OK);
+      continue;
+    }
+    EXPECT_TRUE(FAILED(hr));
+    EXPECT_FALSE(error.empty());
+  }
+
+  // Every prefix of the cube in each form is read or rejected, never misread
+  // into a crash (run under the sanitizers).
+  for (const char* name : {"test_cube_text.x", "test_cube_binary.x", "test_cube_compressed.x"}) {
+    SCOPED_TRACE(name);
+    auto full = ReadAll(vectors / "x" / name);
+    for (size_t cut = 0; cut < full.size(); cut += 7) {
+      velmora::xfile::Summary s;
+      std::string error;
+      HRESULT hr = velmora::xfile::Summarize(full.data(), cut, &s, &error);
+      if (FAILED(hr)) {
+        EXPECT_FALSE(error.empty()) << cut;
+      }
+    }
   }
 }
 
