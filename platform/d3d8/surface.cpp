@@ -31,6 +31,20 @@ D3D8Surface::~D3D8Surface() {
 ULONG D3D8Surface::AddRef() { return m_container ? m_container->AddRef() : DeviceChild::AddRef(); }
 ULONG D3D8Surface::Release() { return m_container ? m_container->Release() : DeviceChild::Release(); }
 
+void D3D8Surface::AddRefPrivate() {
+  if (m_container)
+    m_container->AddRefPrivate();
+  else
+    DeviceChild::AddRefPrivate();
+}
+
+void D3D8Surface::ReleasePrivate() {
+  if (m_container)
+    m_container->ReleasePrivate();
+  else
+    DeviceChild::ReleasePrivate();
+}
+
 GLuint D3D8Surface::Texture() const { return m_container ? m_container->GlTexture() : 0; }
 
 HRESULT D3D8Surface::GetContainer(REFIID, void** ppContainer) {

@@ -36,6 +36,10 @@ class D3D8Surface final : public DeviceChild<IDirect3DSurface8> {
   HRESULT STDMETHODCALLTYPE LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
   HRESULT STDMETHODCALLTYPE UnlockRect() override;
 
+  // A texture level's private references, like its public ones, belong to the texture.
+  void AddRefPrivate();
+  void ReleasePrivate();
+
   SurfaceKind Kind() const { return m_kind; }
   const D3DSURFACE_DESC& Desc() const { return m_desc; }
   const FormatInfo& Info() const { return *m_info; }
