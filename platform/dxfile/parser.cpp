@@ -39,6 +39,13 @@ Prim PrimFromToken(Tok t) {
 
 bool IsSeparator(Tok t) { return t == Tok::Comma || t == Tok::Semicolon; }
 
+// Object names and references are names, but text writers also use names
+// that read as numbers ("01") or keywords; their spelling is the name.
+bool IsNameLike(const Token& t) {
+  if (t.kind == Tok::Name) return true;
+  return (t.kind == Tok::Integer || t.kind == Tok::Float || t.kind >= Tok::Template) && !t.text.empty();
+}
+
 class Parser {
  public:
   Parser(const char* body, size_t size, bool binary, unsigned floatBits, Document& doc, bool templatesOnly)
@@ -188,7 +195,7 @@ class Parser {
     if (n.kind != Tok::OBrace) {
       // An object name. Text writers sometimes use names that look like numbers or keywords.
       Token nt = tok_.Next();
-      if (nt.kind == Tok::Guid || (nt.text.empty() && nt.kind != Tok::Name))
+      if (!IsNameLike(nt))
         Fail(DXFILEERR_PARSEERROR, std::string("expected an object name or '{', found ") + TokName(nt.kind), nt.pos);
       name = std::string(nt.text);
     }
@@ -237,7 +244,7 @@ class Parser {
           Child c;
           c.kind = Child::Reference;
           Token r = tok_.Next();
-          if (r.kind == Tok::Name) {
+          if (IsNameLike(r)) {
             c.refName = std::string(r.text);
             r = tok_.Next();
           }

@@ -103,8 +103,10 @@ TEST(DxFileReader, ChildrenReferencesAndNames) {
   Loaded f(R"(xof 0303txt 0032
 Material Gold { 1.0;0.8;0.0;1.0;; 20.0; 1.0;1.0;1.0;; 0.0;0.0;0.0;; }
 Material { <01020304-0506-0708-090A-0B0C0D0E0F10> 0;0;1;1;; 1; 0;0;0;; 0;0;0;; }
+Frame 01 { }
 Frame {
   Frame Inner_-.1 { }
+  { 01 }
   { Gold }
   { <01020304-0506-0708-090A-0B0C0D0E0F10> }
   { Missing }
@@ -113,8 +115,11 @@ Frame {
   ASSERT_EQ(f.hr, DXFILE_OK);
   IDirectXFileData* gold = f.Next();
   IDirectXFileData* blue = f.Next();
+  IDirectXFileData* numbered = f.Next();
   IDirectXFileData* frame = f.Next();
-  ASSERT_TRUE(gold && blue && frame);
+  ASSERT_TRUE(gold && blue && numbered && frame);
+  EXPECT_EQ(Name(numbered), "01");
+  numbered->Release();
   EXPECT_EQ(f.Next(), nullptr);
   GUID id{};
   ASSERT_EQ(blue->GetId(&id), DXFILE_OK);
@@ -145,8 +150,10 @@ Frame {
       if (SUCCEEDED(r)) {
         DWORD size = 0;
         void* p = nullptr;
-        ASSERT_EQ(target->GetData("power", &size, &p), DXFILE_OK);
-        seen.push_back("ref " + Name(ref) + " power " + std::to_string(static_cast<int>(At<float>(p, 0))));
+        if (SUCCEEDED(target->GetData("power", &size, &p)))
+          seen.push_back("ref " + Name(ref) + " power " + std::to_string(static_cast<int>(At<float>(p, 0))));
+        else
+          seen.push_back("ref " + Name(ref) + " to " + Name(target));
         target->Release();
       } else {
         EXPECT_EQ(r, DXFILEERR_BADDATAREFERENCE);
@@ -156,7 +163,7 @@ Frame {
     }
     child->Release();
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"data Inner_-.1", "ref Gold power 20", "ref  power 1", "dangling Missing"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"data Inner_-.1", "ref 01 to 01", "ref Gold power 20", "ref  power 1", "dangling Missing"}));
 
   IDirectXFileData* byName = nullptr;
   ASSERT_EQ(f.en->GetDataObjectByName("Gold", &byName), DXFILE_OK);
