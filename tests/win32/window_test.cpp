@@ -1,12 +1,32 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/win32.h"
 #include "platform/win32/sdl_bridge.h"
 
 namespace {
+
+// ctest runs test cases as parallel processes that all see each other's
+// top-level windows, so class and title carry this process's id.
+const char* TestClass() {
+  static const std::string name = "XW Window Test " + std::to_string(GetCurrentProcessId());
+  return name.c_str();
+}
+std::string LowerCaseClass() {
+  std::string name = TestClass();
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+const char* TestTitle() {
+  static const std::string name = "Window Test " + std::to_string(GetCurrentProcessId());
+  return name.c_str();
+}
+
 
 struct Seen {
   HWND hwnd;
@@ -30,7 +50,7 @@ void RegisterOnce() {
   WNDCLASSA wc{};
   wc.style = CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = LoggingProc;
-  wc.lpszClassName = "XW Window Test";
+  wc.lpszClassName = TestClass();
   wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   wc.hbrBackground = static_cast<HBRUSH>(nullptr);
   ASSERT_NE(RegisterClassA(&wc), 0);
@@ -77,7 +97,7 @@ TEST(Window, CaptionedWindowHasTheClientAreaItWasAdjustedFor) {
   RECT r{50, 50, 650, 450};
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
   AdjustWindowRect(&r, style, FALSE);
-  HWND hwnd = CreateWindowExA(0, "xw window test", "D3D SS", style, r.left, r.top, r.right - r.left,
+  HWND hwnd = CreateWindowExA(0, LowerCaseClass().c_str(), TestTitle(), style, r.left, r.top, r.right - r.left,
                               r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(hwnd, nullptr);
   EXPECT_TRUE(IsWindow(hwnd));
@@ -100,10 +120,10 @@ TEST(Window, CaptionedWindowHasTheClientAreaItWasAdjustedFor) {
   EXPECT_TRUE(Saw(hwnd, WM_CREATE));
   EXPECT_TRUE(Saw(hwnd, WM_SIZE));
   char title[32];
-  EXPECT_EQ(GetWindowTextA(hwnd, title, sizeof title), 6);
-  EXPECT_STREQ(title, "D3D SS");
-  EXPECT_EQ(FindWindowA("XW Window Test", nullptr), hwnd);
-  EXPECT_EQ(FindWindowA(nullptr, "D3D SS"), hwnd);
+  EXPECT_EQ(GetWindowTextA(hwnd, title, sizeof title), static_cast<int>(std::strlen(TestTitle())));
+  EXPECT_STREQ(title, TestTitle());
+  EXPECT_EQ(FindWindowA(TestClass(), nullptr), hwnd);
+  EXPECT_EQ(FindWindowA(nullptr, TestTitle()), hwnd);
 
   // A visible window asks to be painted once; default processing validates it.
   MSG m{};
@@ -117,7 +137,7 @@ TEST(Window, CaptionedWindowHasTheClientAreaItWasAdjustedFor) {
   EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_FALSE(GetClientRect(hwnd, &client));
   EXPECT_FALSE(DestroyWindow(hwnd));
-  EXPECT_EQ(FindWindowA("XW Window Test", nullptr), nullptr);
+  EXPECT_EQ(FindWindowA(TestClass(), nullptr), nullptr);
 }
 
 TEST(Window, CreationFailures) {
@@ -126,11 +146,11 @@ TEST(Window, CreationFailures) {
             nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
   // A child without a parent: what /p without a number gives.
-  EXPECT_EQ(CreateWindowExA(0, "XW Window Test", "", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+  EXPECT_EQ(CreateWindowExA(0, TestClass(), "", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, nullptr, nullptr, nullptr,
                             nullptr),
             nullptr);
   g_createResult = -1;
-  EXPECT_EQ(CreateWindowExA(0, "XW Window Test", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+  EXPECT_EQ(CreateWindowExA(0, TestClass(), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
             nullptr);
   g_createResult = 0;
 }
@@ -138,9 +158,9 @@ TEST(Window, CreationFailures) {
 TEST(Window, OwnedPopupsGoWithTheirOwnerAndWmCloseCanBeRefused) {
   RegisterOnce();
   g_log.clear();
-  HWND first = CreateWindowExA(WS_EX_TOPMOST, "XW Window Test", "D3D SS", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200,
+  HWND first = CreateWindowExA(WS_EX_TOPMOST, TestClass(), TestTitle(), WS_POPUP | WS_VISIBLE, 0, 0, 320, 200,
                                nullptr, nullptr, nullptr, nullptr);
-  HWND second = CreateWindowExA(WS_EX_TOPMOST, "XW Window Test", "D3D SS", WS_POPUP | WS_VISIBLE, 320, 0, 320, 200,
+  HWND second = CreateWindowExA(WS_EX_TOPMOST, TestClass(), TestTitle(), WS_POPUP | WS_VISIBLE, 320, 0, 320, 200,
                                 first, nullptr, nullptr, nullptr);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
@@ -171,11 +191,11 @@ TEST(Window, OwnedPopupsGoWithTheirOwnerAndWmCloseCanBeRefused) {
 
 TEST(Window, ChildOfOurOwnWindowAndShowHide) {
   RegisterOnce();
-  HWND top = CreateWindowExA(0, "XW Window Test", "top", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, nullptr, nullptr,
+  HWND top = CreateWindowExA(0, TestClass(), "top", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, nullptr, nullptr,
                              nullptr, nullptr);
   ASSERT_NE(top, nullptr);
   EXPECT_FALSE(IsWindowVisible(top));
-  HWND child = CreateWindowExA(0, "XW Window Test", "", WS_CHILD | WS_VISIBLE, 5, 6, 100, 50, top, nullptr, nullptr,
+  HWND child = CreateWindowExA(0, TestClass(), "", WS_CHILD | WS_VISIBLE, 5, 6, 100, 50, top, nullptr, nullptr,
                                nullptr);
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(GetParent(child), top);
