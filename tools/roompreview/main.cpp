@@ -11,6 +11,7 @@
 
 #include <stb_image_write.h>
 
+#include "tools/roompreview/d3d_view.h"
 #include "tools/roompreview/raster.h"
 #include "tools/roompreview/room_view.h"
 #include "tools/roomgen/room_layout.h"
@@ -98,17 +99,21 @@ int main(int argc, char** argv) {
   using namespace roompreview;
   std::string media, out;
   int w = 640, h = 480;
+  bool direct3d = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--media") && i + 1 < argc)
       media = argv[++i];
     else if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
       out = argv[++i];
+    else if (!std::strcmp(argv[i], "--d3d"))
+      direct3d = true;
     else if (!std::strcmp(argv[i], "--size") && i + 1 < argc && std::sscanf(argv[++i], "%dx%d", &w, &h) == 2)
       ;
     else {
       std::fprintf(stderr,
-                   "usage: velmora-roompreview --media DIR --out DIR [--size WxH]\n"
-                   "DIR holds the generated scene media (velmora-roomgen and velmora-texgen output).\n");
+                   "usage: velmora-roompreview --media DIR --out DIR [--size WxH] [--d3d]\n"
+                   "DIR holds the generated scene media (velmora-roomgen and velmora-texgen output).\n"
+                   "--d3d renders through the Direct3D layer and the model loader (d3d_*.png) as well.\n");
       return 2;
     }
   }
@@ -124,6 +129,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   bool ok = true;
+  std::vector<Shot> shots;
   for (size_t i = 0; i < tracks.size(); ++i) {
     const auto& p = tracks[i].points;
     if (p.size() < 4) continue;
@@ -134,6 +140,7 @@ int main(int argc, char** argv) {
     char name[64];
     std::snprintf(name, sizeof name, "/track%02zu_%s.png", i + 1, tracks[i].name.c_str());
     ok &= Shoot(view, eye, at, w, h, out + name);
+    shots.push_back({out + "/d3d_" + (name + 1), eye, at});
   }
   struct Fixed {
     const char* name;
@@ -147,7 +154,11 @@ int main(int argc, char** argv) {
       {"vault", {0, 120, -200}, {0, 470, 40}},
       {"corner_fire", {-150, 110, -140}, {-330, 60, -330}},
   };
-  for (const Fixed& f : fixed) ok &= Shoot(view, f.eye, f.at, w, h, out + "/view_" + f.name + ".png");
+  for (const Fixed& f : fixed) {
+    ok &= Shoot(view, f.eye, f.at, w, h, out + "/view_" + f.name + ".png");
+    shots.push_back({out + "/d3d_view_" + f.name + ".png", f.eye, f.at});
+  }
+  if (direct3d) ok &= RenderThroughDirect3D(media, w, h, shots);
   ok &= ContactSheet(view, out + "/sheet.png");
   return ok ? 0 : 1;
 }
