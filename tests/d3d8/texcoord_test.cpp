@@ -1,0 +1,108 @@
+// Texture addressing and coordinate generation: WRAP, MIRROR, CLAMP, BORDER;
+// camera-space positions and the texture transform with COUNT2 and COUNT3.
+#include "tests/d3d8/d3d8_fixture.h"
+
+namespace d3d8_test {
+namespace {
+
+
+
+class TexCoordTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    if (!device) return;
+    texture = MakeTexture(2, 2, D3DFMT_X8R8G8B8, [](UINT x, UINT, UINT) { return x == 0 ? 0xffff0000u : 0xff00ff00u; });
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  }
+  void TearDown() override {
+    if (device) device->SetTexture(0, nullptr);
+    if (texture) texture->Release();
+    DeviceTest::TearDown();
+  }
+  // A full-screen quad whose u runs from u0 (left) to u1 (right).
+  void DrawU(float u0, float u1) {
+    ScreenVertex quad[4] = {{0, kHeight, 0.5f, 1, 0xffffffff, u0, 0.25f},
+                            {0, 0, 0.5f, 1, 0xffffffff, u0, 0.25f},
+                            {kWidth, kHeight, 0.5f, 1, 0xffffffff, u1, 0.25f},
+                            {kWidth, 0, 0.5f, 1, 0xffffffff, u1, 0.25f}};
+    device->SetVertexShader(kScreenFvf);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+  }
+  IDirect3DTexture8* texture = nullptr;
+};
+
+TEST_F(TexCoordTest, AddressModes) {
+  // u runs 0..4 over the screen: four texture widths, 40 pixels each; sample the
+  // middle of each quarter of each width.
+  struct Case {
+    const char* name;
+    DWORD mode;
+    uint32_t expected[4][2];  // per texture width: left quarter, right quarter
+  } cases[] = {
+      {"wrap", D3DTADDRESS_WRAP, {{0xffff0000, 0xff00ff00}, {0xffff0000, 0xff00ff00}, {0xffff0000, 0xff00ff00}, {0xffff0000, 0xff00ff00}}},
+      {"mirror", D3DTADDRESS_MIRROR, {{0xffff0000, 0xff00ff00}, {0xff00ff00, 0xffff0000}, {0xffff0000, 0xff00ff00}, {0xff00ff00, 0xffff0000}}},
+      {"clamp", D3DTADDRESS_CLAMP, {{0xffff0000, 0xff00ff00}, {0xff00ff00, 0xff00ff00}, {0xff00ff00, 0xff00ff00}, {0xff00ff00, 0xff00ff00}}},
+      {"border", D3DTADDRESS_BORDER, {{0xffff0000, 0xff00ff00}, {0xff0000ff, 0xff0000ff}, {0xff0000ff, 0xff0000ff}, {0xff0000ff, 0xff0000ff}}},
+  };
+  device->SetTextureStageState(0, D3DTSS_BORDERCOLOR, 0xff0000ff);
+  for (const auto& c : cases) {
+    device->SetTextureStageState(0, D3DTSS_ADDRESSU, c.mode);
+    ClearAll();
+    DrawU(0, 4);
+    auto pixels = ReadBackBuffer();
+    for (int w = 0; w < 4; ++w)
+      for (int q = 0; q < 2; ++q) {
+        UINT x = static_cast<UINT>(w * 40 + 10 + q * 20);
+        EXPECT_TRUE(ColourNear(pixels[60 * kWidth + x], c.expected[w][q], 0)) << c.name << " at column " << x;
+      }
+  }
+}
+
+TEST_F(TexCoordTest, TextureTransformWithCountTwo) {
+  // Two-component coordinates enter as (u, v, 1, 0): the third row translates.
+  D3DMATRIX shift = Identity();
+  shift._31 = 0.5f;
+  device->SetTransform(D3DTS_TEXTURE0, &shift);
+  device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+  device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+  ClearAll();
+  DrawU(0, 0.5f);  // becomes 0.5..1.0: the green column everywhere
+  EXPECT_TRUE(ColourNear(Pixel(40, 60), 0xff00ff00, 0));
+  device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+  ClearAll();
+  DrawU(0, 0.5f);  // untransformed: red
+  EXPECT_TRUE(ColourNear(Pixel(40, 60), 0xffff0000, 0));
+}
+
+TEST_F(TexCoordTest, CameraSpacePositionWithCountThree) {
+  // u = camera-space x scaled by 0.5 and moved by 0.5: the left half of the
+  // screen (x < 0) reads red, the right half green.
+  device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+  device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3);
+  device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+  D3DMATRIX m{};
+  m._11 = 0.5f;
+  m._41 = 0.5f;
+  m._42 = 0.25f;
+  m._44 = 1;
+  device->SetTransform(D3DTS_TEXTURE0, &m);
+  ClearAll();
+  DrawWorldQuad(-1, -1, 1, 1, 0.5f, 0xffffffff);
+  EXPECT_TRUE(ColourNear(Pixel(30, 60), 0xffff0000, 0));
+  EXPECT_TRUE(ColourNear(Pixel(130, 60), 0xff00ff00, 0));
+  // Projected: the third output, 4 x camera z = 2, divides: u = (0.5 x + 0.5) / 2 stays
+  // below 0.5 and the whole quad reads red.
+  m._33 = 4;
+  device->SetTransform(D3DTS_TEXTURE0, &m);
+  device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED);
+  ClearAll();
+  DrawWorldQuad(-1, -1, 1, 1, 0.5f, 0xffffffff);
+  EXPECT_TRUE(ColourNear(Pixel(30, 60), 0xffff0000, 0));
+  EXPECT_TRUE(ColourNear(Pixel(130, 60), 0xffff0000, 0));
+}
+
+}  // namespace
+}  // namespace d3d8_test
