@@ -22,7 +22,7 @@ std::vector<char> ReadAll(const std::filesystem::path& p) {
 }
 
 struct ManifestRow {
-  std::string file, header, features, note;
+  std::string file, header, features, assimp, note;
 };
 
 std::vector<ManifestRow> ReadManifest(const std::filesystem::path& dir) {
@@ -36,7 +36,7 @@ std::vector<ManifestRow> ReadManifest(const std::filesystem::path& dir) {
     std::string c;
     while (std::getline(ss, c, '\t')) cols.push_back(c);
     if (cols.size() < 10) continue;
-    rows.push_back({cols[0], cols[3], cols[6], cols[9]});
+    rows.push_back({cols[0], cols[3], cols[6], cols[7], cols[9]});
   }
   return rows;
 }
@@ -87,6 +87,24 @@ TEST(DxFileVectors, EveryFileMatchesItsManifestRow) {
     if (format.back() == ' ') format.pop_back();
     EXPECT_EQ(s.format, format);
     EXPECT_EQ(s.floatBits, std::stoul(row.header.substr(12, 4)));
+
+    // assimp's counts follow from ours: it splits meshes by the materials
+    // their faces use, gives every face corner its own vertex, counts bones
+    // as SkinWeights, animations as non-empty sets, channels as Animations.
+    std::smatch a;
+    ASSERT_TRUE(std::regex_search(row.assimp, a, std::regex(R"(M(\d+) V(\d+) F(\d+) B(\d+) A(\d+) C(\d+))")));
+    long meshes = 0, corners = 0, nonEmptySets = 0;
+    for (const auto& m : s.meshList) {
+      meshes += std::max<uint32_t>(1, m.materialsUsed);
+      corners += static_cast<long>(m.corners);
+    }
+    for (const auto& set : s.animSetList) nonEmptySets += !set.animations.empty();
+    EXPECT_EQ(meshes, std::stol(a[1])) << "assimp meshes";
+    EXPECT_EQ(corners, std::stol(a[2])) << "assimp vertices";
+    EXPECT_EQ(static_cast<long>(s.faces), std::stol(a[3])) << "assimp faces";
+    EXPECT_EQ(static_cast<long>(s.skinWeights), std::stol(a[4])) << "assimp bones";
+    EXPECT_EQ(nonEmptySets, std::stol(a[5])) << "assimp animations";
+    EXPECT_EQ(static_cast<long>(s.animations), std::stol(a[6])) << "assimp channels";
   }
 }
 

@@ -42,6 +42,18 @@ bool FacesInRange(IDirectXFileData* d, const char* member, uint32_t limit, uint3
   return true;
 }
 
+uint64_t Corners(IDirectXFileData* d, const char* member) {
+  std::vector<uint32_t> f;
+  uint64_t corners = 0;
+  if (!Dwords(d, member, &f)) return 0;
+  for (size_t i = 0; i < f.size();) {
+    uint32_t n = f[i];
+    corners += n;
+    i += 1 + static_cast<size_t>(n);
+  }
+  return corners;
+}
+
 std::string NameOf(IDirectXFileObject* o) {
   DWORD len = 0;
   if (FAILED(o->GetName(nullptr, &len)) || len == 0) return {};
@@ -91,6 +103,7 @@ class Walker {
       Member(d, "nVertices", &m.vertices);
       Member(d, "nFaces", &m.faces);
       uint32_t bad = 0;
+      m.corners = Corners(d, "faces");
       if (!FacesInRange(d, "faces", m.vertices, &bad))
         return Invalid(d, "Mesh", "face vertex index " + std::to_string(bad) + " out of range (" +
                                       std::to_string(m.vertices) + " vertices)");
@@ -114,6 +127,10 @@ class Walker {
         if (i >= n)
           return Invalid(d, "MeshMaterialList", "material index " + std::to_string(i) + " out of range (" +
                                                     std::to_string(n) + " materials)");
+      if (mesh_) {
+        std::sort(idx.begin(), idx.end());
+        mesh_->materialsUsed = static_cast<uint32_t>(std::unique(idx.begin(), idx.end()) - idx.begin());
+      }
       inMaterialList_ = true;
     } else if (t == TID_D3DRMMaterial) {
       ++s_.materials;

@@ -20,6 +20,8 @@ struct MeshInfo {
   uint32_t vertices = 0;
   uint32_t faces = 0;
   uint32_t materials = 0;
+  uint64_t corners = 0;          // face corners, summed over the faces
+  uint32_t materialsUsed = 0;    // distinct material indices the faces use
   std::vector<std::string> textures;
   bool skinned = false;
   uint32_t bones = 0;  // SkinWeights objects
