@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
+#include <system_error>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +18,25 @@
 #include "media/media.h"
 
 namespace velmora::test {
+
+// A fresh folder of its own for one test process (tests run in parallel, and
+// other builds on the machine may run the same tests), removed at exit.
+inline const std::filesystem::path& ProcessTempDir() {
+  // Never destroyed, so the exit handler can still use it.
+  static const std::filesystem::path* dir = [] {
+    std::random_device rd;
+    char name[64];
+    std::snprintf(name, sizeof name, "velmora-media-%08x%08x", rd(), rd());
+    auto* p = new std::filesystem::path(std::filesystem::temp_directory_path() / name);
+    std::filesystem::create_directories(*p);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(ProcessTempDir(), ec);
+    });
+    return p;
+  }();
+  return *dir;
+}
 
 inline std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -74,8 +74,7 @@ struct IndependentResult {
 IndependentResult RunIndependentDecoder(const std::vector<uint8_t>& archive, const std::string& tag,
                                         const std::string& password) {
   IndependentResult r;
-  auto dir = std::filesystem::temp_directory_path() / "velmora-media-tests";
-  std::filesystem::create_directories(dir);
+  const auto& dir = ProcessTempDir();
   auto path = dir / (tag + ".rar");
   auto out = dir / (tag + ".out");
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(archive.data()), archive.size());

@@ -1,0 +1,119 @@
+// The velmora3d-media command line: exit statuses, the JSON listing, output
+// to a file and to standard output, and packing a folder.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/media/corpus.h"
+#include "tests/media/media_test_util.h"
+#include "tests/support/vectors.h"
+
+namespace velmora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kTool = VELMORA_BINARY_DIR "/tools/velmora3d-media/velmora3d-media";
+
+struct Result {
+  int status;
+  std::string out;
+};
+
+Result RunTool(const std::string& args) {
+  const fs::path& dir = ProcessTempDir();
+  fs::path out = dir / "stdout.txt";
+  int rc = std::system(("cd '" + dir.string() + "' && '" + kTool + "' " + args + " > '" + out.string() +
+                        "' 2> /dev/null").c_str());
+  std::ifstream in(out, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  return {WEXITSTATUS(rc), text};
+}
+
+fs::path ScratchDir() {
+  fs::path dir = ProcessTempDir() / "scratch";
+  fs::create_directories(dir / "in" / "sub");
+  return dir;
+}
+
+void WriteFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
+  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+TEST(MediaTool, ExitStatusSaysWhatHappened) {
+  VELMORA_REQUIRE_VECTORS(vectors);
+  const std::string rar = "'" + (vectors / "rar").string() + "/";
+  struct Case {
+    std::string args;
+    int status;
+  } cases[] = {
+      {"--help", 0},
+      {"list --help", 0},
+      {"", 2},
+      {"frobnicate", 2},
+      {"list", 2},
+      {"list " + rar + "zxtune__test_v2.rar' --bogus", 2},
+      {"extract " + rar + "zxtune__test_v2.rar'", 2},
+      {"extract " + rar + "zxtune__test_v2.rar' p1.bin -p", 2},
+      {"pack", 2},
+      {"pack -o x.rar -m 7 nothing", 2},
+      {"pack -o x.rar --multimedia sometimes nothing", 2},
+      {"pack -o x.rar /definitely/not/here", 2},
+      {"list " + rar + "zxtune__test_v2.rar'", 0},
+      {"list /definitely/not/here.rar", 1},
+      {"extract " + rar + "zxtune__test_v2.rar' P3.BIN -o -", 0},
+      {"extract " + rar + "zxtune__test_v2.rar' missing.bin -o -", 1},
+      {"extract " + rar + "john-samples__dosrar.rar' TEST_F~1.TXT -o -", 1},
+      {"extract " + rar + "john-samples__dosrar.rar' TEST_F~1.TXT -p wrong -o -", 1},
+      {"extract " + rar + "john-samples__dosrar.rar' TEST_F~1.TXT -p test -o -", 0},
+      {"extract " + rar + "MANIFEST.tsv' anything -o -", 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunTool(c.args).status, c.status) << c.args;
+}
+
+TEST(MediaTool, ListsAsJsonAndExtractsToStandardOutput) {
+  VELMORA_REQUIRE_VECTORS(vectors);
+  const std::string archive = "'" + (vectors / "rar" / "zxtune__test_v2solid5.rar").string() + "'";
+  Result list = RunTool("list " + archive + " --json");
+  ASSERT_EQ(list.status, 0);
+  EXPECT_EQ(list.out,
+            "{\"solid\": true, \"entries\": [\n"
+            "  {\"name\": \"p5.bin\", \"size\": 16384, \"packed\": 8185, \"method\": 53, \"crc\": \"10751aba\", "
+            "\"solid\": false, \"directory\": false, \"encrypted\": false, \"version\": 20},\n"
+            "  {\"name\": \"p5_solid.bin\", \"size\": 16384, \"packed\": 50, \"method\": 53, \"crc\": \"10751aba\", "
+            "\"solid\": true, \"directory\": false, \"encrypted\": false, \"version\": 20}\n"
+            "]}\n");
+  Result data = RunTool("extract " + archive + " p5_solid.bin -o -");
+  ASSERT_EQ(data.status, 0);
+  EXPECT_EQ(std::vector<uint8_t>(data.out.begin(), data.out.end()),
+            ReadFileBytes(vectors / "rar" / "expected" / "from_repos" / "zxtune__etalon.bin"));
+}
+
+TEST(MediaTool, PacksAFolderThatExtractsAgain) {
+  fs::path dir = ScratchDir();
+  const auto text = MakeText(20000, 7);
+  const auto wav = MakeWav(4000, 2, 16, 8);
+  WriteFile(dir / "in" / "notes.txt", text);
+  WriteFile(dir / "in" / "sub" / "tone.wav", wav);
+  const std::string archive = "'" + (dir / "out.rar").string() + "'";
+  ASSERT_EQ(RunTool("pack -o " + archive + " --solid -m 5 --root '" + (dir / "in").string() + "' '" +
+                (dir / "in").string() + "/notes.txt' '" + (dir / "in" / "sub").string() + "'")
+                .status,
+            0);
+  const auto bytes = ReadFileBytes(dir / "out.rar");
+  std::vector<ListedEntry> listed = List(bytes);
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0].name, "notes.txt");
+  EXPECT_EQ(listed[1].name, "sub");
+  EXPECT_TRUE(IsDirectory(listed[1].info));
+  EXPECT_EQ(listed[2].name, "sub\\tone.wav");
+  EXPECT_EQ(Extract(bytes, "sub/tone.wav"), wav);
+  // Without -o the entry goes to its own file name, and an existing file stays.
+  Result first = RunTool("extract " + archive + " notes.txt");
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(ReadFileBytes(ProcessTempDir() / "notes.txt"), text);
+  EXPECT_EQ(RunTool("extract " + archive + " notes.txt").status, 1);
+}
+
+}  // namespace
+}  // namespace velmora::test
