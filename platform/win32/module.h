@@ -3,7 +3,9 @@
 
 #include "platform/win32/types.h"
 
-typedef INT_PTR(WINAPI* FARPROC)();
+// Windows declares an INT_PTR-returning function; a void one converts to any function
+// pointer without -Wcast-function-type complaints, so callers cast it as they would there.
+typedef void(WINAPI* FARPROC)();
 
 // NULL gives the executable's own module, whose resources are the embedded table.
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);

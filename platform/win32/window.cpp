@@ -542,7 +542,8 @@ BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd) {
 BOOL WINAPI IsWindowVisible(HWND hWnd) {
   for (auto w = FindWindowRecord(hWnd); w; w = FindWindowRecord(w->parent)) {
     if (!w->visible) return FALSE;
-    if (!(w->style & WS_CHILD)) return TRUE;
+    // A child of another program's window is shown as far as we can tell.
+    if (!(w->style & WS_CHILD) || IsForeignHandle(w->parent)) return TRUE;
   }
   return FALSE;
 }

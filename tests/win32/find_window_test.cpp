@@ -1,0 +1,63 @@
+// FindWindowA finds another process's window without any display, through the records of
+// the per-user runtime directory.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/win32.h"
+#include "tests/win32/child_process.h"
+
+namespace {
+
+class FindWindowHeadless : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/velmora-run-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    runtime_ = pattern;
+    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("XDG_RUNTIME_DIR");
+    std::filesystem::remove_all(runtime_);
+  }
+  bool StartHelper(win32_test::ChildProcess& child, const char* className, const char* title) {
+    return child.Start({WINDOW_HELPER, className, title},
+                       {"SDL_VIDEODRIVER=offscreen", "DISPLAY=", "XDG_RUNTIME_DIR=" + runtime_}) &&
+           child.ReadLine() == "ready";
+  }
+  std::string runtime_;
+};
+
+TEST_F(FindWindowHeadless, FindsAnotherProcessByClassOrTitleUntilItIsGone) {
+  win32_test::ChildProcess child;
+  ASSERT_TRUE(StartHelper(child, "XW D3D SS", "D3D SS"));
+  EXPECT_NE(FindWindowA("XW D3D SS", nullptr), nullptr);
+  EXPECT_NE(FindWindowA("xw d3d ss", nullptr), nullptr);
+  EXPECT_NE(FindWindowA(nullptr, "D3D SS"), nullptr);
+  EXPECT_NE(FindWindowA("XW D3D SS", "D3D SS"), nullptr);
+  EXPECT_EQ(FindWindowA("XW D3D SS", "Other"), nullptr);
+  EXPECT_EQ(FindWindowA(nullptr, "d3d ss"), nullptr);  // titles compare exactly
+  EXPECT_EQ(child.Finish(), 0);
+  EXPECT_EQ(FindWindowA("XW D3D SS", nullptr), nullptr);
+}
+
+TEST_F(FindWindowHeadless, AProcessThatDiedLeavesNoLiveWindow) {
+  win32_test::ChildProcess child;
+  ASSERT_TRUE(StartHelper(child, "XW D3D SS", "D3D SS"));
+  child.Kill();
+  EXPECT_EQ(FindWindowA("XW D3D SS", nullptr), nullptr);
+  EXPECT_TRUE(std::filesystem::is_empty(runtime_ + "/velmora3d"));
+}
+
+TEST_F(FindWindowHeadless, AnUnsafeRuntimeDirectoryIsNotUsed) {
+  std::filesystem::create_directories(runtime_ + "/velmora3d");
+  std::filesystem::permissions(runtime_ + "/velmora3d", std::filesystem::perms::all);  // writable by anyone
+  win32_test::ChildProcess child;
+  ASSERT_TRUE(StartHelper(child, "XW D3D SS", "D3D SS"));
+  EXPECT_EQ(FindWindowA("XW D3D SS", nullptr), nullptr);
+  child.Finish();
+}
+
+}  // namespace
