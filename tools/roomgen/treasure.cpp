@@ -104,24 +104,41 @@ Mesh BuildGem(const char* texture, Color tint) {
 
 Mesh BuildKnight() {
   MeshBuilder b;
-  b.AddMaterial(MetalMaterial("knight.jpg", {0.85f, 0.85f, 0.9f, 1}));
-  uint32_t mail = b.AddMaterial(MetalMaterial("knight2.jpg", {0.8f, 0.8f, 0.85f, 1}));
-  // Lying on his back: body axis along +x, up is +y.
-  auto limb = [&](std::vector<Vec3> path, std::vector<float> radius) { b.Tube(path, radius, 10, 1 / 30.f); };
+  b.AddMaterial(MetalMaterial("knight.jpg", {0.6f, 0.6f, 0.66f, 1}));
+  uint32_t mail = b.AddMaterial(MetalMaterial("knight2.jpg", {0.5f, 0.5f, 0.55f, 1}));
+  uint32_t dark = b.AddMaterial(TexturedMaterial("knight2.jpg", {0.12f, 0.1f, 0.1f, 1}));
+  // Lying on his back: body axis along +x (head at +x), front up (+y), left side +z.
+  auto tube = [&](std::vector<Vec3> path, std::vector<float> radius) { b.Tube(path, radius, 10, 1 / 25.f); };
+  // Mail skirt, and the flattened plate cuirass over it.
   b.Use(mail);
-  limb({{-6, 9, 0}, {14, 10, 0}, {30, 9, 0}}, {9, 11, 10});          // waist and belly (mail)
+  tube({{-10, 8, 0}, {-2, 8.5f, 0}, {6, 9, 0}}, {10.5f, 11, 10});
   b.Use(0);
-  b.Sphere({36, 11, 0}, {16, 9, 13}, 6, 12, 2);                       // breastplate
-  b.Sphere({58, 9, 0}, {8.5f, 8.5f, 8.5f}, 6, 10, 2);                 // helmet
-  b.Box({62, 6, -5}, {66.5f, 12, 5}, 1 / 16.f);                       // visor
-  b.Sphere({48, 10, 14}, {6, 5, 6}, 4, 8);                            // pauldrons
-  b.Sphere({48, 10, -14}, {6, 5, 6}, 4, 8);
-  limb({{46, 8, 16}, {30, 5, 24}, {14, 4, 30}, {8, 4, 31}}, {4.5f, 4, 3.5f, 4});   // arms, one flung out
-  limb({{46, 8, -16}, {32, 5, -21}, {20, 4, -16}, {14, 4, -13}}, {4.5f, 4, 3.5f, 4});
-  limb({{-2, 7, 6}, {-24, 6, 9}, {-44, 5, 12}, {-54, 6, 14}}, {6, 5.5f, 4.5f, 5});  // legs
-  limb({{-2, 7, -6}, {-24, 6, -8}, {-44, 5, -6}, {-54, 6, -7}}, {6, 5.5f, 4.5f, 5});
-  b.Box({-62, 0, 9}, {-54, 10, 19}, 1 / 16.f);                        // boots
-  b.Box({-62, 0, -12}, {-54, 10, -2}, 1 / 16.f);
+  b.SetTransform(Mat4::Scaling({1, 0.72f, 1}) * Mat4::Translation({0, 2.8f, 0}));
+  tube({{4, 9, 0}, {12, 9.5f, 0}, {24, 10, 0}, {36, 10, 0}, {42, 9, 0}}, {10, 11.5f, 13, 13.5f, 11});
+  // Great helm: a cylinder along x with a domed crown and a dark eye slit.
+  b.SetTransform(Mat4::RotationZ(-kPi / 2) * Mat4::Translation({45, 9, 0}));
+  b.Lathe({{0, -1}, {8, 0}, {8.6f, 4}, {8.6f, 12}, {7.5f, 15}, {4.5f, 17.5f}, {0, 18.2f}}, 14, 1 / 20.f, 2);
+  b.SetTransform(Mat4::Identity());
+  b.Use(dark);
+  b.Box({55, 15.5f, -6}, {59.5f, 17.8f, 6}, 1 / 10.f, 4);
+  b.Use(0);
+  for (float s : {-1.f, 1.f}) {
+    // Arms: the right one flung out, the left across the body.
+    b.Sphere({39, 10, s * 13.5f}, {8, 6, 7.5f}, 5, 10);
+    if (s > 0) {
+      tube({{38, 7, 17}, {28, 5, 25}, {18, 4, 31}}, {4.5f, 4, 3.8f});
+      b.Sphere({28, 5, 25}, {4.6f, 4.6f, 4.6f}, 4, 8);
+      b.Box({8, 1, 29}, {17, 7, 36}, 1 / 10.f);
+    } else {
+      tube({{38, 7, -17}, {28, 7, -21}, {20, 12, -12}}, {4.5f, 4, 3.8f});
+      b.Sphere({28, 7, -21}, {4.6f, 4.6f, 4.6f}, 4, 8);
+      b.Box({12, 10, -12}, {20, 16, -4}, 1 / 10.f);
+    }
+    // Legs with knee cops, sabatons pointing up.
+    tube({{-8, 7, s * 6}, {-26, 6, s * 9}, {-46, 5, s * 11}, {-56, 5, s * 12}}, {6.5f, 5.8f, 4.6f, 4.2f});
+    b.Sphere({-27, 7, s * 9}, {5.5f, 5.5f, 5.5f}, 4, 8);
+    b.Box({-62, 0, s * 12 - 4.5f}, {-54, 15, s * 12 + 4.5f}, 1 / 10.f, 4);
+  }
   return b.Build();
 }
 
