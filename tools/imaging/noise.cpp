@@ -25,25 +25,26 @@ static int Mod(int v, int n) {
 
 static float Fade(float t) { return t * t * t * (t * (t * 6 - 15) + 10); }
 
-static float Gradient(int ix, int iy, int freq, uint32_t seed, float dx, float dy) {
-  float angle = Hash01(static_cast<uint32_t>(Mod(ix, freq)), static_cast<uint32_t>(Mod(iy, freq)), seed) *
-                6.2831853f;
+static float Gradient(int ix, int iy, int fx, int fy, uint32_t seed, float dx, float dy) {
+  float angle = Hash01(static_cast<uint32_t>(Mod(ix, fx)), static_cast<uint32_t>(Mod(iy, fy)), seed) * 6.2831853f;
   return std::cos(angle) * dx + std::sin(angle) * dy;
 }
 
-float Noise(float u, float v, int freq, uint32_t seed) {
-  float x = u * freq, y = v * freq;
+float NoiseXY(float u, float v, int fx, int fy, uint32_t seed) {
+  float x = u * fx, y = v * fy;
   int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
-  float fx = x - ix, fy = y - iy;
-  float n00 = Gradient(ix, iy, freq, seed, fx, fy);
-  float n10 = Gradient(ix + 1, iy, freq, seed, fx - 1, fy);
-  float n01 = Gradient(ix, iy + 1, freq, seed, fx, fy - 1);
-  float n11 = Gradient(ix + 1, iy + 1, freq, seed, fx - 1, fy - 1);
-  float sx = Fade(fx), sy = Fade(fy);
+  float tx = x - ix, ty = y - iy;
+  float n00 = Gradient(ix, iy, fx, fy, seed, tx, ty);
+  float n10 = Gradient(ix + 1, iy, fx, fy, seed, tx - 1, ty);
+  float n01 = Gradient(ix, iy + 1, fx, fy, seed, tx, ty - 1);
+  float n11 = Gradient(ix + 1, iy + 1, fx, fy, seed, tx - 1, ty - 1);
+  float sx = Fade(tx), sy = Fade(ty);
   float a = n00 + (n10 - n00) * sx;
   float b = n01 + (n11 - n01) * sx;
   return (a + (b - a) * sy) * 1.414f;
 }
+
+float Noise(float u, float v, int freq, uint32_t seed) { return NoiseXY(u, v, freq, freq, seed); }
 
 float Fbm(float u, float v, int freq, int octaves, uint32_t seed, float gain) {
   float sum = 0, amp = 1, norm = 0;

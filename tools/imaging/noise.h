@@ -15,6 +15,9 @@ float Hash01(uint32_t x, uint32_t y, uint32_t seed);
 
 // Gradient noise in about [-1, 1], periodic with `freq` cells per unit.
 float Noise(float u, float v, int freq, uint32_t seed);
+// Gradient noise with `fx` cells across u and `fy` cells down v: stretched
+// along the axis with fewer cells (grain, brushing), still periodic.
+float NoiseXY(float u, float v, int fx, int fy, uint32_t seed);
 // Fractal sum of `octaves` noise layers, frequency doubling and amplitude
 // times `gain` per layer; normalised to about [-1, 1].
 float Fbm(float u, float v, int freq, int octaves, uint32_t seed, float gain = 0.5f);

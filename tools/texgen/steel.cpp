@@ -26,9 +26,10 @@ Relief SteelRelief(float depth) {
 
 // Brushed steel: streaks along u, a few scratches, faint tarnish.
 Color Brushed(float u, float v, uint32_t seed) {
-  float streak = Noise(u * 0.05f, v, 256, seed) * 0.06f + Noise(u * 0.1f, v, 64, seed + 1) * 0.05f;
-  float tarnish = Smoothstep(0.2f, 0.8f, Fbm(u, v, 4, 4, seed + 2)) * 0.15f;
-  return Mix(Scale(Rgb(168, 172, 178), 0.95f + streak), Rgb(120, 112, 96), tarnish);
+  float streak = NoiseXY(u, v, 8, 256, seed) * 0.06f + NoiseXY(u, v, 4, 64, seed + 1) * 0.05f;
+  float tarnish = Smoothstep(0.0f, 0.8f, Fbm(u, v, 4, 4, seed + 2)) * 0.35f;
+  float grime = Smoothstep(0.3f, 0.9f, Fbm(u, v, 16, 3, seed + 3)) * 0.2f;
+  return Scale(Mix(Scale(Rgb(146, 150, 156), 0.95f + streak), Rgb(104, 96, 82), tarnish), 1 - grime);
 }
 
 }  // namespace
@@ -87,7 +88,7 @@ Image KnightArmour(int size) {
       float rivetD = std::hypot((Frac(u * 6) - 0.5f) / 6, (lv - 0.8f) / lames);  // texture units
       float rivet = Smoothstep(0.016f, 0.009f, rivetD);
       Cell dent = Voronoi(u, v, 6, 811, 0.9f);
-      float dents = -Smoothstep(0.3f, 0.0f, dent.f1) * ((dent.id & 3) == 0 ? 0.25f : 0.0f);
+      float dents = -Smoothstep(0.35f, 0.0f, dent.f1) * ((dent.id & 3) == 0 ? 0.07f : 0.0f);
       height.At(x, y) = bulge + roll + rivet * 0.5f + dents - seam * 0.3f;
       float rust = Smoothstep(0.45f, 0.75f, Fbm(u, v, 8, 4, 812)) * (seam + rivet * 0.5f + 0.15f);
       float scratch = Smoothstep(0.98f, 1.0f, Ridged(u, v, 8, 3, 813));
@@ -142,7 +143,7 @@ Image IronBars(int size) {
     for (int x = 0; x < size; ++x) {
       float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
       Cell hammer = Voronoi(u, v, 16, 831, 0.9f);
-      float streak = Noise(u, v * 0.05f, 64, 832);
+      float streak = NoiseXY(u, v, 64, 3, 832);
       float h = -hammer.f1 * hammer.f1 * 0.4f + streak * 0.1f + Fbm(u, v, 32, 3, 833) * 0.05f;
       height.At(x, y) = h;
       float rust = Smoothstep(0.1f, 0.6f, Fbm(u, v, 8, 5, 834));

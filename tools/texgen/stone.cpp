@@ -168,7 +168,7 @@ Image ArchStone(int size) {
     for (int x = 0; x < size; ++x) {
       float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
       // Diagonal tooling marks.
-      float stroke = Noise(u * 0.5f + v * 0.5f, (u - v) * 8.0f, 48, 210) * 0.06f;
+      float stroke = NoiseXY(u + v, u - v, 4, 96, 210) * 0.06f;
       m.height.At(x, y) += stroke * Smoothstep(0.3f, 0.8f, m.height.At(x, y));
     }
   return FinishMasonry(m, 4.0f, 0.3f, 202);
@@ -271,7 +271,7 @@ Image Rock(int size) {
       float wu = u + Fbm(u, v, 4, 4, 505) * 0.03f, wv = v + Fbm(u, v, 4, 4, 506) * 0.03f;
       Cell plate = Voronoi(wu, wv, 4, 507, 0.9f);
       float crack = Smoothstep(0.06f, 0.0f, plate.f2 - plate.f1);
-      float strata = Noise(u * 0.25f, v + Fbm(u, v, 4, 3, 501) * 0.1f, 12, 502);
+      float strata = NoiseXY(u, v + Fbm(u, v, 4, 3, 501) * 0.1f, 3, 12, 502);
       float ridge = Ridged(u, v, 8, 5, 503 + (plate.id & 7));
       float fine = Fbm(u, v, 64, 3, 504);
       float plateTilt = ((plate.id & 255) / 255.0f - 0.5f) * 0.4f;

@@ -12,15 +12,20 @@ namespace {
 
 float Frac(float v) { return v - std::floor(v); }
 
-// Plank wood with grain along u: rings stretched by noise, knots now and then.
+// Plank wood with grain along u: growth lines bent gently by low-frequency
+// noise, fine fibres stretched along the grain, a knot now and then.
 Color Grain(float u, float v, Color dark, Color light, uint32_t seed, float* bump) {
-  float warp = Fbm(u, v, 4, 4, seed) * 0.6f;
-  float rings = Frac((v * 9 + warp + Noise(u, v, 2, seed + 1) * 0.5f) * 3);
-  float streak = Noise(u * 0.1f, v * 1.0f, 96, seed + 2);
-  Cell knot = Voronoi(u, v, 4, seed + 3, 0.8f);
-  float k = (knot.id & 7) == 0 ? Smoothstep(0.25f, 0.0f, knot.f1) : 0.0f;
-  float t = Clamp01(Smoothstep(0.0f, 0.7f, rings) * 0.7f + streak * 0.25f + 0.15f - k * 0.6f);
-  *bump = streak * 0.05f + (rings < 0.1f ? -0.03f : 0.0f) - k * 0.05f;
+  float warp = NoiseXY(u, v, 2, 4, seed) * 0.05f + NoiseXY(u, v, 3, 12, seed + 4) * 0.012f;
+  Cell knot = Voronoi(u, v, 3, seed + 3, 0.8f);
+  bool hasKnot = (knot.id & 3) == 0;
+  float k = hasKnot ? Smoothstep(0.3f, 0.0f, knot.f1) : 0.0f;
+  // Lines swirl round a knot.
+  float swirl = hasKnot ? Smoothstep(0.4f, 0.0f, knot.f1) * (v - knot.cy) * 0.6f : 0.0f;
+  float lines = Frac((v + warp + swirl) * 22);
+  float late = Smoothstep(0.55f, 0.8f, lines) * Smoothstep(1.0f, 0.9f, lines);
+  float fibre = NoiseXY(u, v, 6, 220, seed + 2) * 0.5f + NoiseXY(u, v, 12, 480, seed + 5) * 0.3f;
+  float t = Clamp01(0.65f - late * 0.45f + fibre * 0.25f + Fbm(u, v, 4, 3, seed + 6) * 0.15f - k * 0.5f);
+  *bump = fibre * 0.03f - late * 0.02f - k * 0.04f;
   return Mix(dark, light, t);
 }
 
