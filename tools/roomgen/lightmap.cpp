@@ -155,7 +155,7 @@ LightMapBaker::~LightMapBaker() { delete impl_; }
 std::vector<LightMapJob> LightMapBaker::RoomJobs() {
   return {
       {"floor", 256, 256, {"floor"}, {"floor", "gold"}, false},
-      {"ceiling", 124, 124, {"dome"}, {"dome"}, false},
+      {"ceiling", 124, 124, {"dome"}, {"dome"}, false, 1.6f},
       {"wall1", 512, 124, {"wall02", "wall03", "wall04"}, {}, true},
       {"wall2", 512, 124, {"wall01"}, {"wall01"}, true},
   };
@@ -223,7 +223,7 @@ std::vector<RgbImage> LightMapBaker::Bake(const LightMapJob& job) const {
             impl_->Gather(p, n, occ, &gathered);
             // Heaped coins catch and throw back far more light than stone: the
             // hoard shares the floor's map but is baked brighter.
-            float gain = target.Frames()[target.Triangles()[hit.triangle].frame] == "gold" ? 1.7f : 1.f;
+            float gain = job.bounce * (target.Frames()[target.Triangles()[hit.triangle].frame] == "gold" ? 1.7f : 1.f);
             for (Vec3& g : gathered) g = g * gain;
             size_t texel = size_t(y) * w + x;
             ++hits[texel];

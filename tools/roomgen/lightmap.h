@@ -30,6 +30,9 @@ struct LightMapJob {
   std::vector<std::string> surfaces;
   std::vector<std::string> hitFrames;
   bool wallSet = false;  // wall-hung pieces and arches cast no shadow into it
+  // Light bounced from the room's floor and hoard, which the direct light leaves out,
+  // as a factor on the direct light (the vault sees mostly bounced light).
+  float bounce = 1;
 };
 
 constexpr int kFlickerStates = 10;
