@@ -27,7 +27,7 @@ float HeapShape(const Heap& h, float x, float z) {
   // edge thins to a scatter of coins.
   float lump = 0.10f * std::sin(5 * a + 3 * r) + 0.06f * std::sin(11 * a - 7 * r) + 0.05f * std::sin(17 * r + a) +
                0.03f * std::sin(23 * a + 13 * r);
-  float base = (1 - r * r) * (1 - 0.2f * r);
+  float base = std::pow(1 - r * r, 1.3f);
   return h.centre.y + h.height * std::fmax(0.f, base * (1 + lump));
 }
 
