@@ -93,6 +93,19 @@ bool NamesMatch(const char* a, const char* b) {
   }
 }
 
+// No RAR 2.0 stream yields more than 260 bytes for each bit it holds (every
+// symbol takes at least one bit; no match is longer), and stored data yields
+// its own size; only the packed bytes the archive really holds count. A header
+// claiming more is damaged; refusing it before the output is allocated keeps
+// hostile archives from asking for gigabytes.
+bool PlausibleSize(const FileHeader& fh) {
+  uint64_t start = uint64_t(g.blockPos) + fh.headSize;
+  uint64_t present = start < g.blob->size ? g.blob->size - start : 0;
+  uint64_t packed = std::min<uint64_t>(fh.packSize, present);
+  if (fh.method == kMethodStored) return fh.unpSize <= packed;
+  return fh.unpSize <= (packed + 8) * 8 * 260;
+}
+
 void CopyStored(uint32_t count) {
   if (!g.encryption) {
     g.deliveredCount = ReadPacked(g.output, count);
@@ -120,6 +133,7 @@ bool ExtractWalk() {
     const bool wanted = NamesMatch(g.wantedName, g.headerName);
     g.outputWanted = wanted;
     if (wanted) {
+      if (!PlausibleSize(fh)) return false;
       g.output = static_cast<uint8_t*>(std::malloc(std::max<uint32_t>(fh.unpSize, 1)));
       if (!g.output) return false;
       g.deliveredCount = 0;
