@@ -101,7 +101,8 @@ std::string ToText(const Summary& s) {
   t += "meshes: " + std::to_string(s.meshes) + " (" + std::to_string(s.meshVertices) + " vertices, " +
        std::to_string(s.faces) + " faces)\n";
   for (const MeshInfo& m : s.meshList) {
-    t += "  Mesh " + Quoted(m.name) + " in frame " + Quoted(m.frame) + ": " + std::to_string(m.vertices) +
+    t += "  Mesh " + Quoted(m.name) + (m.inFrame ? " in frame " + Quoted(m.frame) : std::string(" at top level")) +
+         ": " + std::to_string(m.vertices) +
          " vertices, " + std::to_string(m.faces) + " faces, " + std::to_string(m.materials) + " materials";
     t += m.skinned ? ", skinned with " + std::to_string(m.bones) + " bones" : ", not skinned";
     for (const std::string& tx : m.textures) t += "\n    texture \"" + tx + "\"";

@@ -100,6 +100,7 @@ class Walker {
       MeshInfo m;
       m.name = name;
       m.frame = frame_;
+      m.inFrame = !frameIndex_.empty();
       Member(d, "nVertices", &m.vertices);
       Member(d, "nFaces", &m.faces);
       uint32_t bad = 0;

@@ -16,7 +16,8 @@ namespace velmora::xfile {
 
 struct MeshInfo {
   std::string name;
-  std::string frame;  // the enclosing frame's name ("" for none or unnamed)
+  std::string frame;  // the enclosing frame's name ("" for unnamed)
+  bool inFrame = false;  // false for a mesh at the top level of the file
   uint32_t vertices = 0;
   uint32_t faces = 0;
   uint32_t materials = 0;
