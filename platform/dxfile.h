@@ -21,7 +21,9 @@
 //    a pointer to that top-level member and the member's size (the whole
 //    array for an array member).
 // Child objects (nested data objects and references) come from GetNextObject
-// in file order; they are not part of GetData.
+// in file order; they are not part of GetData. Objects of templates the
+// reader does not know (neither built in, registered nor declared in the
+// file) are skipped whole, so a file with extra vendor objects still loads.
 #pragma once
 
 #include <cstddef>
@@ -245,6 +247,9 @@ struct IDirectXFileDataReference : IDirectXFileObject {
   ~IDirectXFileDataReference() = default;
 };
 
+// Binary blobs (data of templates restricted to BINARY) occur in no file the
+// saver reads; the reader never hands one out, but the interface is here for
+// code written against it.
 struct IDirectXFileBinary : IDirectXFileObject {
   virtual HRESULT STDMETHODCALLTYPE GetSize(DWORD* pcbSize) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetMimeType(LPCSTR* pszMimeType) = 0;
