@@ -187,7 +187,10 @@ HRESULT D3D8Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const DrawS
   const GLuint buffer = fromBuffer ? source.vertexBuffer : 0;
   const BYTE* base = fromBuffer ? nullptr : source.cpuVertices + static_cast<size_t>(rangeStart) * source.stride;
   const auto stride = static_cast<GLsizei>(source.stride);
-  auto at = [&](int offset) { return static_cast<const void*>(base + offset); };
+  // Offsets into a GL buffer are passed as pointers; no arithmetic on a null pointer.
+  auto at = [&](int offset) {
+    return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(offset));
+  };
   if (blended) {
     m_cache.AttribArray(kAttribPosition, 0, 3, GL_FLOAT, false, 0, m_blendedPositions.data());
   } else {

@@ -8,7 +8,7 @@ namespace platform::d3d8 {
 
 D3D8Texture::D3D8Texture(D3D8Device* device, UINT width, UINT height, UINT levels, DWORD usage, const FormatInfo& info,
                          D3DPOOL pool)
-    : Resource(device, pool), m_width(width), m_height(height), m_usage(usage), m_info(info) {
+    : Resource(device, pool), m_usage(usage), m_info(info) {
   UINT full = 1;
   for (UINT size = std::max(width, height); size > 1; size /= 2) ++full;
   if (levels == 0 || levels > full) levels = full;

@@ -36,7 +36,6 @@ class D3D8Texture final : public Resource<IDirect3DTexture8, D3DRTYPE_TEXTURE> {
   void UploadLevel(UINT level);
 
  private:
-  UINT m_width, m_height;
   DWORD m_usage;
   const FormatInfo& m_info;
   DWORD m_lod = 0;
