@@ -121,6 +121,22 @@ HRESULT CXFileScene::DrawContainer(XMeshContainer* c) {
   return result;
 }
 
+namespace {
+
+void ReleaseConvertedMeshes(XFrame* frame) {
+  for (; frame; frame = frame->nextSibling) {
+    for (XMeshContainer* c = frame->meshList; c; c = c->next)
+      if (c->skinMesh) c->ReleaseConverted();
+    ReleaseConvertedMeshes(frame->firstChild);
+  }
+}
+
+}  // namespace
+
+void CXFileScene::InvalidateSkinnedMeshes() {
+  for (XFileRecord* r = records; r; r = r->next) ReleaseConvertedMeshes(r->root);
+}
+
 HRESULT CXFileScene::DeleteDeviceObjects() {
   device = nullptr;
   delete records;

@@ -54,6 +54,9 @@ class CXFileScene {
   void FrameMove(float elapsed);
   HRESULT RenderMesh(const CFrameMesh& object);
   HRESULT DeleteDeviceObjects();
+  // Before a device reset: releases the blended meshes of every skinned container; each is
+  // converted again at its next draw.
+  void InvalidateSkinnedMeshes();
 
   // The selected file's root frame, for walking the hierarchy; null before a load.
   XFrame* GetRootFrame() const { return selectedFrame; }

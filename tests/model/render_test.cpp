@@ -61,7 +61,10 @@ TEST(ModelRender, SkinnedMeshFollowsItsBones) {
   EXPECT_FALSE(IsLit(t.Pixel(48, 20)));
   EXPECT_TRUE(IsLit(t.Pixel(32, 44)));
 
-  // Bone1 moves half a unit right: the upper quad leans over, the lower one barely moves.
+  // Bone1 moves half a unit right: the upper quad leans over, the lower one barely moves. A
+  // device reset in between (the blended mesh released) changes nothing: it is made again.
+  scene.InvalidateSkinnedMeshes();
+  EXPECT_EQ(nullptr, meshes[0].GetMesh());
   D3DXMatrixTranslation(&scene.FindFrame("Bone1", true)->transform, 0.5f, 0, 0);
   Draw(t, scene, meshes[0]);
   EXPECT_FALSE(IsLit(t.Pixel(32, 20)));
