@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -38,7 +39,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: velmora-roomgen --out DIR [--tracks Cam_Tracks.txt]\n"
                "Writes velmora_room.X, Sphere.obj, Cam_Tracks.txt, Cam_Tracks.bin and the 40 light maps into DIR\n"
-               "(which must exist).\n");
+               "(made when missing).\n");
   return 2;
 }
 
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
     std::string trackText = ReadText(tracksPath);
     std::vector<roomgen::Track> tracks = roomgen::ParseTrackText(trackText);
     std::vector<uint8_t> trackBin = roomgen::EncodeTracks(tracks);
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    if (ec) throw std::runtime_error("cannot make the folder " + out + ": " + ec.message());
 
     roomgen::RoomModel room = roomgen::BuildRoom();
     std::vector<uint8_t> x = roomgen::WriteRoomX(room);
