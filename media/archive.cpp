@@ -47,6 +47,7 @@ bool OpenArchive() {
   // Zeroed, so that even a damaged archive never decodes uninitialised memory.
   g.window = static_cast<uint8_t*>(std::calloc(kWindowSize, 1));
   if (!g.window) return false;
+  g.windowClean = true;
   g.blob->offset += uint32_t(g.mainHeader.headSize) - kMainHeaderSize;
   return true;
 }

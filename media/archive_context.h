@@ -84,6 +84,7 @@ struct ArchiveContext {
 
   // Heap blocks that live for one call.
   uint8_t* window;
+  bool windowClean;  // the window holds only zeros (nothing decoded into it yet)
   uint8_t* output;
 
   // Unpacker positions and counters.

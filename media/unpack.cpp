@@ -192,7 +192,8 @@ void InitEntry(bool solid) {
   g.oldDistPtr = 0;
   g.lastDist = 0;
   g.lastLength = 0;
-  std::memset(g.window, 0, kWindowSize);
+  if (!g.windowClean) std::memset(g.window, 0, kWindowSize);
+  g.windowClean = false;
   std::memset(g.oldTable, 0, sizeof g.oldTable);
   g.unpPos = 0;
   g.wrPos = 0;
@@ -284,6 +285,7 @@ uint8_t DecodeAudio(uint32_t delta) {
 
 void Unpack(bool solid) {
   InitEntry(solid);
+  g.windowClean = false;
   InitialFill();
   if (!solid) ReadTables();
   g.destUnpSize = int32_t(g.outputLimit - 1);

@@ -33,7 +33,7 @@ class MatchFinder {
   uint32_t LengthAt(uint32_t pos, uint32_t distance, uint32_t maxLength) const;
 
  private:
-  static constexpr uint32_t kHashBits = 16;
+  static constexpr uint32_t kHashBits = 18;
   uint32_t Hash(uint32_t pos) const;
 
   uint32_t windowSize_;

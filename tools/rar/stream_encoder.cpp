@@ -178,13 +178,21 @@ Candidate FindBest(const MatchFinder& mf, uint32_t pos, uint32_t maxLen, const R
 void ParseLz(MatchFinder& mf, uint32_t begin, uint32_t end, RepState rep, const LevelParams& lp,
              std::vector<Token>& out) {
   uint32_t pos = begin;
+  bool haveNext = false;  // `next` already holds the best match at pos
+  Candidate next;
   while (pos < end) {
     mf.InsertUpTo(pos);
-    Candidate cand = FindBest(mf, pos, std::min(kMaxMatch, end - pos), rep);
+    Candidate cand = haveNext ? next : FindBest(mf, pos, std::min(kMaxMatch, end - pos), rep);
+    haveNext = false;
     if (cand.len && lp.lazy && cand.len < lp.nice && pos + 1 < end) {
       mf.InsertUpTo(pos + 1);
-      Candidate next = FindBest(mf, pos + 1, std::min(kMaxMatch, end - pos - 1), rep);
-      if (next.score > cand.score + 8) cand = {};
+      next = FindBest(mf, pos + 1, std::min(kMaxMatch, end - pos - 1), rep);
+      if (next.score > cand.score + 8) {
+        // A literal here and the better match from the next byte on; a literal
+        // leaves the repeat state as it is, so `next` stays valid.
+        cand = {};
+        haveNext = true;
+      }
     }
     if (cand.len) {
       out.push_back({pos, cand.len, cand.dist});
