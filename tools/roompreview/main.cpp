@@ -62,7 +62,8 @@ bool Shoot(const RoomView& view, Vec3 eye, Vec3 at, int w, int h, const std::str
   return WritePng(path, w, h, rgb);
 }
 
-// Every texture and light map in a grid of 128 x 128 tiles, in name order.
+// Every texture and light map in a grid of 128 x 128 cells, in name order, each
+// scaled to fit its cell with its shape kept. Compressed DDS pictures show their tint.
 bool ContactSheet(const RoomView& view, const std::string& path) {
   const int tile = 128, gap = 4, cols = 10;
   const auto& tex = view.Textures();
@@ -72,9 +73,12 @@ bool ContactSheet(const RoomView& view, const std::string& path) {
   int i = 0;
   for (const auto& [name, t] : tex) {
     int ox = gap + (i % cols) * (tile + gap), oy = gap + (i / cols) * (tile + gap);
-    for (int y = 0; y < tile; ++y)
-      for (int x = 0; x < tile; ++x) {
-        Rgb c = Sample(t, (x + 0.5f) / tile, (y + 0.5f) / tile, true);
+    int tw = tile, th = tile;
+    if (t.loaded && t.width > t.height) th = std::max(1, tile * t.height / t.width);
+    if (t.loaded && t.height > t.width) tw = std::max(1, tile * t.width / t.height);
+    for (int y = 0; y < th; ++y)
+      for (int x = 0; x < tw; ++x) {
+        Rgb c = Sample(t, (x + 0.5f) / tw, (y + 0.5f) / th, true);
         uint8_t* o = &rgb[(size_t(oy + y) * w + ox + x) * 3];
         o[0] = uint8_t(std::clamp(c.r, 0.f, 1.f) * 255);
         o[1] = uint8_t(std::clamp(c.g, 0.f, 1.f) * 255);
