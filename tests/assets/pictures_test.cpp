@@ -32,7 +32,13 @@ class Pictures : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = assets::MakeTempDir("ui");
-    ASSERT_EQ(assets::Run(std::string(VELMORA_UIGEN) + " --out " + dir_), 0);
+    ASSERT_EQ(assets::Run(Command(dir_)), 0);
+  }
+  // As the build runs it: the stills start from the room renders kept in the repository.
+  static std::string Command(const std::string& out) {
+    const std::string stills = VELMORA_SOURCE_DIR "/resources/stills/";
+    return std::string(VELMORA_UIGEN) + " --out " + out + " --preview-still " + stills + "hall.jpg --dialog-still " +
+           stills + "dragon.jpg";
   }
   static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
   static std::string dir_;
@@ -69,6 +75,18 @@ TEST_F(Pictures, BitmapsHaveTheirSizesIn24Bits) {
   }
 }
 
+TEST_F(Pictures, StillsFallBackToTexturesWithoutRenders) {
+  std::string plain = assets::MakeTempDir("ui-plain");
+  ASSERT_EQ(assets::Run(std::string(VELMORA_UIGEN) + " --out " + plain), 0);
+  auto fromTextures = assets::DecodeImage(assets::ReadFile(plain + "/bitmaps/preview.bmp"));
+  auto fromRender = assets::DecodeImage(assets::ReadFile(dir_ + "/bitmaps/preview.bmp"));
+  ASSERT_TRUE(fromTextures.ok && fromRender.ok);
+  EXPECT_EQ(fromTextures.width, 155);
+  EXPECT_EQ(fromTextures.height, 115);
+  EXPECT_NE(fromTextures.rgba, fromRender.rgba);
+  std::filesystem::remove_all(plain);
+}
+
 TEST_F(Pictures, IconHoldsThreeSizesWithTheirMasks) {
   auto ico = assets::ReadFile(dir_ + "/bitmaps/velmora.ico");
   ASSERT_GE(ico.size(), 6u);
@@ -89,7 +107,7 @@ TEST_F(Pictures, IconHoldsThreeSizesWithTheirMasks) {
 
 TEST_F(Pictures, SecondRunWritesTheSameBytes) {
   std::string again = assets::MakeTempDir("ui2");
-  ASSERT_EQ(assets::Run(std::string(VELMORA_UIGEN) + " --out " + again), 0);
+  ASSERT_EQ(assets::Run(Command(again)), 0);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_)) {
     if (!entry.is_regular_file()) continue;
     auto rel = std::filesystem::relative(entry.path(), dir_).string();

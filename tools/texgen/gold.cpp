@@ -13,8 +13,8 @@ namespace art {
 namespace {
 
 const Color kGoldDeep = Rgb(110, 66, 14);
-const Color kGold = Rgb(214, 160, 52);
-const Color kGoldBright = Rgb(255, 226, 130);
+const Color kGold = Rgb(232, 168, 36);
+const Color kGoldBright = Rgb(255, 218, 96);
 
 Relief GoldRelief(float depth) {
   Relief r;
@@ -34,14 +34,14 @@ float Frac(float v) { return v - std::floor(v); }
 // Coins dropped one over another: each an ellipse (a tilted disc) with a
 // raised rim, a ring and an embossed star, shaded by its own tilt.
 Image GoldCoins(int size) {
-  Image albedo(size, size, Scale(kGoldDeep, 0.35f));
+  Image albedo(size, size, Scale(kGoldDeep, 0.6f));
   Field height(size, size, 0.0f);
   Random rng(701);
-  const int count = size * size / 300;
+  const int count = size * size / 900;
   for (int i = 0; i < count; ++i) {
     float cx = rng.Range(0, static_cast<float>(size)), cy = rng.Range(0, static_cast<float>(size));
-    float radius = rng.Range(0.028f, 0.05f) * size;
-    float squash = rng.Range(0.45f, 1.0f);
+    float radius = rng.Range(0.05f, 0.085f) * size;
+    float squash = rng.Range(0.55f, 1.0f);
     float angle = rng.Range(0, 3.14159f);
     float layer = static_cast<float>(i) / count;
     float tone = rng.Range(0.85f, 1.1f);
@@ -65,7 +65,7 @@ Image GoldCoins(int size) {
         float tilt = lx * (1 - squash) * 0.8f;
         height.At(x, y) = 0.6f + layer * 2.5f + tilt + relief * 0.4f;
         float edgeDark = Smoothstep(0.93f, 1.0f, d);
-        Color c = Scale(Mix(kGold, kGoldBright, Clamp01(0.3f + ring * 0.3f + star * 0.3f)), tone * (1 - edgeDark * 0.6f));
+        Color c = Scale(Mix(kGold, kGoldBright, Clamp01(0.4f + ring * 0.3f + star * 0.3f)), tone * (1 - edgeDark * 0.4f));
         albedo.At(x, y) = c;
       }
   }
@@ -74,7 +74,7 @@ Image GoldCoins(int size) {
   // Deep gaps between coins fall into shadow.
   Field cav = Cavity(height, 6);
   for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) lit.At(x, y) = Scale(lit.At(x, y), Clamp01(0.8f + cav.At(x, y) * 0.5f));
+    for (int x = 0; x < size; ++x) lit.At(x, y) = Scale(lit.At(x, y), Clamp01(0.9f + cav.At(x, y) * 0.3f));
   return lit;
 }
 

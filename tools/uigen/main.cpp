@@ -2,7 +2,10 @@
 // picture, and the bitmaps and icon of the resource script.
 //
 //   velmora-uigen --out DIR [--serif FILE.ttf] [--sans FILE.ttf] [--sheet FILE.png]
+//                 [--preview-still RENDER] [--dialog-still RENDER]
 //
+// The preview and dialog stills are made from renders of the room when they are
+// given, otherwise drawn from the textures.
 // Writes DIR/interface/Digits/digit_*.jpg, DIR/interface/Notification/Loader.jpg,
 // DIR/logo/logo.bmp and DIR/bitmaps/{preview,dialog,logo}.bmp and velmora.ico.
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/imaging/decode.h"
 #include "tools/imaging/encode.h"
 #include "tools/texgen/contact_sheet.h"
 #include "tools/uigen/pictures.h"
@@ -18,17 +22,21 @@
 using namespace art;
 
 int main(int argc, char** argv) {
-  std::string out, sheet, serifPath = VELMORA_DEFAULT_SERIF_FONT, sansPath = VELMORA_DEFAULT_SANS_FONT;
+  std::string out, sheet, previewStill, dialogStill, serifPath = VELMORA_DEFAULT_SERIF_FONT, sansPath = VELMORA_DEFAULT_SANS_FONT;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (i + 1 < argc && a == "--out") out = argv[++i];
     else if (i + 1 < argc && a == "--serif") serifPath = argv[++i];
     else if (i + 1 < argc && a == "--sans") sansPath = argv[++i];
     else if (i + 1 < argc && a == "--sheet") sheet = argv[++i];
+    else if (i + 1 < argc && a == "--preview-still") previewStill = argv[++i];
+    else if (i + 1 < argc && a == "--dialog-still") dialogStill = argv[++i];
     else out.clear(), i = argc;
   }
   if (out.empty()) {
-    std::fprintf(stderr, "usage: velmora-uigen --out DIR [--serif FILE.ttf] [--sans FILE.ttf] [--sheet FILE.png]\n");
+    std::fprintf(stderr,
+                 "usage: velmora-uigen --out DIR [--serif FILE.ttf] [--sans FILE.ttf] [--sheet FILE.png]\n"
+                 "                     [--preview-still RENDER] [--dialog-still RENDER]\n");
     return 2;
   }
   try {
@@ -48,8 +56,10 @@ int main(int argc, char** argv) {
     }
     Image loader = LoadingPicture(serif);
     WriteFile(out + "/interface/Notification/Loader.jpg", EncodeJpeg(loader, 90));
-    Image preview = TreasureStill(155, 115, serif, 1.0f);
-    Image dialog = TreasureStill(200, 160, serif, 0.85f);
+    Image preview = previewStill.empty() ? TreasureStill(155, 115, serif, 1.0f)
+                                         : RenderStill(ReadImage(previewStill), 155, 115, serif, 1.0f, 0.6f);
+    Image dialog = dialogStill.empty() ? TreasureStill(200, 160, serif, 0.85f)
+                                       : RenderStill(ReadImage(dialogStill), 200, 160, serif, 0.85f, 0.6f);
     Image logo = Logo(70, serif, true);
     WriteFile(out + "/bitmaps/preview.bmp", EncodeBmp24(preview));
     WriteFile(out + "/bitmaps/dialog.bmp", EncodeBmp24(dialog));

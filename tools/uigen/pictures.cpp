@@ -111,6 +111,29 @@ Image TreasureStill(int width, int height, const Font& serif, float titleScale) 
   return out.Resized(width, height);
 }
 
+Image RenderStill(const Image& render, int width, int height, const Font& serif, float titleScale, float focusY) {
+  const int w = width * 4, h = height * 4;
+  // Crop the render to the still's aspect, keeping its full width or height.
+  float aspect = static_cast<float>(width) / height;
+  float cw = static_cast<float>(render.Width()), ch = static_cast<float>(render.Height());
+  if (cw / ch > aspect) cw = ch * aspect;
+  else ch = cw / aspect;
+  float x0 = (render.Width() - cw) * 0.5f, y0 = (render.Height() - ch) * focusY;
+  Image out(w, h);
+  out.Fill([&](int x, int y) {
+    Color c = render.Sample(x0 + (x + 0.5f) * cw / w, y0 + (y + 0.5f) * ch / h, false);
+    // Darken the top for the title, and the corners a little.
+    float band = 1 - 0.55f * Smoothstep(0.36f, 0.0f, static_cast<float>(y) / h);
+    float dx = (x - w * 0.5f) / w, dy = (y - h * 0.5f) / h;
+    c = Scale(c, band * Clamp01(1.1f - (dx * dx + dy * dy) * 1.2f));
+    c.a = 1;
+    return c;
+  });
+  float px = h * 0.16f * titleScale;
+  DrawGoldText(out, serif, "Velmora 3D", w * 0.5f, h * 0.05f + px * 0.75f, px);
+  return out.Resized(width, height);
+}
+
 Image Logo(int size, const Font& serif, bool opaqueBlack) {
   Image big = Emblem(size * 4, serif);
   Image out = big.Resized(size, size);

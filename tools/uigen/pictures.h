@@ -20,6 +20,10 @@ Image LoadingPicture(const Font& serif);
 // times the size and filtered down). `titleScale` scales the lettering.
 Image TreasureStill(int width, int height, const Font& serif, float titleScale);
 
+// A render of the room cropped to the still's aspect (about `focusY`, 0 top
+// .. 1 bottom), with the title over a darkened band at the top.
+Image RenderStill(const Image& render, int width, int height, const Font& serif, float titleScale, float focusY);
+
 // The emblem on transparent ground at `size`, for the logo and icon.
 Image Logo(int size, const Font& serif, bool opaqueBlack);
 
