@@ -145,6 +145,15 @@ int main(int argc, char** argv) {
     std::snprintf(name, sizeof name, "/track%02zu_%s.png", i + 1, tracks[i].name.c_str());
     ok &= Shoot(view, eye, at, w, h, out + name);
     shots.push_back({out + "/d3d_" + (name + 1), eye, at});
+    // With --d3d, also the middle of every segment, looking as the player would there.
+    for (size_t s = 0; direct3d && s + 3 < p.size(); s += 3) {
+      Vec3 e = roomgen::Bezier(p[s].position, p[s + 1].position, p[s + 2].position, p[s + 3].position, 0.5f);
+      Vec3 ahead = roomgen::Bezier(p[s].position, p[s + 1].position, p[s + 2].position, p[s + 3].position, 0.45f);
+      Vec3 look = p[s].hasTarget ? p[s].target : e + Normalize(ahead - e) * 100.f;
+      char mid[96];
+      std::snprintf(mid, sizeof mid, "/d3d_track%02zu_segment%02zu.png", i + 1, s / 3 + 1);
+      shots.push_back({out + mid, e, look});
+    }
   }
   struct Fixed {
     const char* name;
