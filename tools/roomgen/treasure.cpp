@@ -45,12 +45,16 @@ Mesh BuildGold(const std::vector<Heap>& heaps, int looseCoins, uint32_t seed) {
   for (const Heap& h : heaps) {
     // Polar grid over the heap, its rim tucked just under the ground it rests on.
     int rings = h.radius > 80 ? 26 : 9, seg = h.radius > 80 ? 72 : 22;
+    size_t first = b.VertexCount();
     b.GridFacing(seg, rings, [&](float s, float t) {
       float a = 2 * kPi * s, r = h.radius * (1 - t) * 1.001f;
       float x = h.centre.x + r * std::cos(a), z = h.centre.z + r * std::sin(a);
       float y = t == 0 ? h.centre.y - 1 : std::fmax(HeapShape(h, x, z), h.centre.y - 1);
       return Vec3{x, y, z};
-    }, h.radius / 12, h.radius / 12, {h.centre.x, h.centre.y + 1000, h.centre.z});
+    }, 1, 1, {h.centre.x, h.centre.y + 1000, h.centre.z});
+    // Coins seen from above: planar texture across the heap, slightly skewed by height
+    // so that the steep flanks do not smear.
+    b.ProjectUV(first, {0, 0, 0}, Vec3{1, 0.35f, 0} * (1 / 36.f), Vec3{0, 0.35f, 1} * (1 / 36.f));
   }
   // Loose coins: flat octagons lying on the floor around the heaps.
   Rng rng{seed};
@@ -69,6 +73,34 @@ Mesh BuildGold(const std::vector<Heap>& heaps, int looseCoins, uint32_t seed) {
     }
     for (int k = 0; k < 8; ++k) b.Triangle(centre, ring[(k + 1) % 8], ring[k]);
   }
+  // Stacks of coins on the floor and loose jewels in the heaps.
+  b.SetTransform(Mat4::Identity());
+  for (int i = 0; i < 28; ++i) {
+    const Heap& h = heaps[i % heaps.size()];
+    float a = 2 * kPi * rng.Next(), r = h.radius * (1.02f + 0.35f * rng.Next());
+    Vec3 c{h.centre.x + r * std::cos(a), h.centre.y, h.centre.z + r * std::sin(a)};
+    float tall = 2 + 9 * rng.Next();
+    b.SetTransform(Mat4::Translation(c));
+    b.Lathe({{0, 0}, {2.7f, 0}, {2.7f, tall}, {0, tall}}, 10, 1 / 20.f, 0.5f);
+  }
+  uint32_t jewels[2] = {b.AddMaterial(GemMaterial("giantgem.dds", {1, 0.3f, 0.3f, 1})),
+                        b.AddMaterial(GemMaterial("giantgem_green.dds", {0.3f, 1, 0.4f, 1}))};
+  for (int i = 0; i < 36; ++i) {
+    const Heap& h = heaps[i % 3];
+    float a = 2 * kPi * rng.Next(), r = h.radius * 0.85f * std::sqrt(rng.Next());
+    float x = h.centre.x + r * std::cos(a), z = h.centre.z + r * std::sin(a);
+    Vec3 c{x, GoldHeight(heaps, x, z) + 0.8f, z};
+    b.Use(jewels[i % 2]);
+    b.SetTransform(Mat4::RotationY(a) * Mat4::Translation(c));
+    const float s = 2.2f + 1.2f * rng.Next();
+    Vec3 top{0, s, 0}, bottom{0, -s, 0}, ring[4] = {{s, 0, 0}, {0, 0, s}, {-s, 0, 0}, {0, 0, -s}};
+    for (int k = 0; k < 4; ++k) {
+      Vec3 p = ring[k], q = ring[(k + 1) % 4];
+      b.Facet(top, q, p, {0.5f, 0}, {1, 1}, {0, 1});
+      b.Facet(bottom, p, q, {0.5f, 1}, {0, 0}, {1, 0});
+    }
+  }
+  b.Use(0);
   return b.Build();
 }
 
