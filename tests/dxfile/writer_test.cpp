@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <random>
 #include <regex>
@@ -181,6 +182,7 @@ TEST(XWriter, RejectsModelsTheFormatCannotHold) {
       {"weight count", [](Mesh& m) { m.skinWeights[1].weights.pop_back(); }},
       {"normal face shape", [](Mesh& m) { m.normalFaces[0].pop_back(); }},
       {"texcoord count", [](Mesh& m) { m.texCoords.pop_back(); }},
+      {"non-finite vertex", [](Mesh& m) { m.vertices[3].y = std::numeric_limits<float>::quiet_NaN(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

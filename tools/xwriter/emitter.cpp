@@ -1,6 +1,7 @@
 #include "tools/xwriter/emitter.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <sstream>
 
@@ -136,6 +137,8 @@ void Emitter::Int(uint32_t v) {
 }
 
 void Emitter::Float(float v) {
+  // Text has no spelling for NaN or infinity, and readers take them as damage.
+  if (!std::isfinite(v)) throw WriteError("a value is not a finite number");
   if (binary_) {
     if (list_ != List::Floats) Flush();
     list_ = List::Floats;
