@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "tools/roomgen/materials.h"
 #include "tools/roomgen/mesh_builder.h"
@@ -99,7 +100,9 @@ void AddDragon(Frame* parent, Vec3 at, std::vector<FrameAnimation>* animations) 
   path.push_back(kSpine[n - 1].p);
   radius.push_back(kSpine[n - 1].r);
   size_t first = b.VertexCount();
+  const size_t bodyFaces0 = b.FaceCount();
   b.Tube(path, radius, 14, 1 / 40.f);
+  const size_t bodyFaces1 = b.FaceCount();
   for (size_t v = first; v < b.VertexCount(); ++v) {
     // Each ring follows its spine point; the lower head goes with the jaw.
     size_t ring = (v - first) / 15;
@@ -175,8 +178,29 @@ void AddDragon(Frame* parent, Vec3 at, std::vector<FrameAnimation>* animations) 
     b.Use(0);
   }
 
+  // A spade at the tail's tip.
+  {
+    Vec3 tip = kSpine[0].p, back = kSpine[1].p;
+    Vec3 d = Normalize(tip - back), side = Normalize(Cross({0, 1, 0}, d));
+    Vec3 a = tip + d * 9, l = tip + d * 2 + side * 5, r = tip + d * 2 - side * 5, c = tip - d * 1;
+    b.Use(horn);
+    for (auto [p, q, t] : {std::tuple{a, l, c}, std::tuple{a, c, r}}) {
+      b.Facet(p, q, t, {0.5f, 0}, {0, 1}, {1, 1});
+      b.Facet(p, t, q, {0.5f, 0}, {1, 1}, {0, 1});
+    }
+    tag(fixed(6));
+    b.Use(0);
+  }
+  uint32_t belly = b.AddMaterial(TexturedMaterial("draco.jpg", {1.0f, 0.86f, 0.6f, 1}));
+
   // Move everything to the dragon's place.
   Mesh mesh = b.Build();
+  // Paler scales under the belly, neck and tail.
+  for (size_t f = bodyFaces0; f < bodyFaces1; ++f) {
+    const Vec3 &p0 = mesh.positions[mesh.indices[3 * f]], &p1 = mesh.positions[mesh.indices[3 * f + 1]],
+               &p2 = mesh.positions[mesh.indices[3 * f + 2]];
+    if (Normalize(Cross(p1 - p0, p2 - p0)).y < -0.45f) mesh.faceMaterial[f] = belly;
+  }
   for (Vec3& p : mesh.positions) p = p + at;
   std::vector<std::vector<std::pair<uint32_t, float>>> perBone(kDragonBones);
   for (size_t v = 0; v < mesh.positions.size(); ++v) {
