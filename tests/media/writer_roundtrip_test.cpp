@@ -46,7 +46,10 @@ std::vector<CorpusEntry> MakeCorpus(bool large, bool solidChain) {
   c.push_back({"Sound\\mono16.wav", MakeWav(20000, 1, 16, 7)});
   c.push_back({"Sound\\stereo16.wav", MakeWav(12000, 2, 16, 8)});
   c.push_back({"Sound\\quad16.wav", MakeWav(6000, 4, 16, 9)});
-  if (large) c.push_back({"large.bin", MakeLarge(1300000, 10)});
+  if (large) {
+    c.push_back({"large.bin", MakeLarge(1300000, 10)});
+    c.push_back({"zeros.bin", std::vector<uint8_t>(1500000, 0)});
+  }
   return c;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "tools/rar/rar20_cipher.h"
 
@@ -163,8 +164,18 @@ struct ArchiveWriter::Impl {
 ArchiveWriter::ArchiveWriter(const ArchiveOptions& options) : impl_(std::make_unique<Impl>(options)) {}
 ArchiveWriter::~ArchiveWriter() = default;
 
+namespace {
+
+void CheckFits(const std::string& name, uint64_t size) {
+  if (size > 0xFFFFFFFFu) throw std::length_error(name + ": RAR 2.0 entries are smaller than 4 GiB");
+  if (name.size() > 65000) throw std::length_error("entry name longer than 65000 bytes");
+}
+
+}  // namespace
+
 void ArchiveWriter::AddFile(const std::string& name, std::span<const uint8_t> data, uint32_t dosTime,
                             uint32_t attributes) {
+  CheckFits(name, data.size());
   Impl& m = *impl_;
   PendingEntry e;
   e.name = name;
@@ -212,6 +223,7 @@ void ArchiveWriter::AddFile(const std::string& name, std::span<const uint8_t> da
 }
 
 void ArchiveWriter::AddDirectory(const std::string& name, uint32_t dosTime, uint32_t attributes) {
+  CheckFits(name, 0);
   Impl& m = *impl_;
   PendingEntry e;
   e.name = name;

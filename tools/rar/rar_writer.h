@@ -44,7 +44,9 @@ class ArchiveWriter {
   explicit ArchiveWriter(const ArchiveOptions& options);
   ~ArchiveWriter();
 
-  // `name` uses "\" between folders ("/" is accepted and converted).
+  // `name` uses "\" between folders ("/" is accepted and converted). Throws
+  // std::length_error for what a RAR 2.0 header cannot hold: an entry of
+  // 4 GiB or more, a name longer than 65000 bytes.
   void AddFile(const std::string& name, std::span<const uint8_t> data, uint32_t dosTime,
                uint32_t attributes = 0x20);
   void AddDirectory(const std::string& name, uint32_t dosTime, uint32_t attributes = 0x10);
