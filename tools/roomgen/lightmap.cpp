@@ -102,12 +102,13 @@ struct LightMapBaker::Impl {
       Vec3 p[2];
       TorchFlamePoints(*f->mesh, TranslationOf(w), centre, p);
       Vec3 mid = TransformPoint((p[0] + p[1]) * 0.5f + Vec3{0, 9, 0}, w);
-      float swing = (rnd() < 0.5f ? -1.f : 1.f) * (0.14f + 0.14f * rnd());
+      // Most flames flare together (the room breathes), some against the rest.
+      float swing = (rnd() < 0.7f ? 1.f : -1.f) * (0.18f + 0.14f * rnd());
       lights.push_back({mid, Vec3{1.0f, 0.66f, 0.36f} * 1.3f, 13, 85, swing, false});
     }
     for (auto& [f, w] : fires) {
       Vec3 p = TransformPoint({0, 26, -12}, w);
-      float swing = (rnd() < 0.5f ? -1.f : 1.f) * (0.2f + 0.12f * rnd());
+      float swing = (rnd() < 0.7f ? 1.f : -1.f) * (0.22f + 0.14f * rnd());
       lights.push_back({p, Vec3{1.0f, 0.56f, 0.26f} * 2.0f, 20, 110, swing, false});
     }
     lights.push_back({{0, 580, 0}, {0.95f, 0.88f, 0.74f}, 60, 0, 0, true});
