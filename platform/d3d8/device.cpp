@@ -19,6 +19,11 @@ void SetDeviceLostForTest(IDirect3DDevice8* device, bool lost) {
   if (device) static_cast<D3D8Device*>(device)->ForceLost(lost);
 }
 
+FrameCounters FrameCountersForTest(IDirect3DDevice8* device) {
+  const GlCounters& c = static_cast<D3D8Device*>(device)->Cache().counters;
+  return {c.drawCalls, c.triangles, c.stateChanges, c.binds};
+}
+
 namespace {
 
 HRESULT ValidateParams(const D3DPRESENT_PARAMETERS& p, const D3D8Interface& d3d) {

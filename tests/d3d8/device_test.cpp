@@ -129,3 +129,50 @@ TEST_F(DeviceBasics, OutPointersAreNulledOnFailure) {
 
 }  // namespace
 }  // namespace d3d8_test
+
+namespace d3d8_test {
+namespace {
+
+using StateTracking = DeviceTest;
+
+TEST_F(StateTracking, RepeatedStatesDoNotReachGl) {
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  ClearAll();
+  DrawScreenQuad(0, 0, 80, 60, 0xffffffff);
+  const auto before = platform::d3d8::FrameCountersForTest(device);
+  // The same states set again, as every pass of a frame does: the second draw changes nothing in GL.
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->SetTexture(0, nullptr);
+  DrawScreenQuad(0, 0, 80, 60, 0xffffffff);
+  const auto after = platform::d3d8::FrameCountersForTest(device);
+  EXPECT_EQ(after.drawCalls, before.drawCalls + 1);
+  EXPECT_EQ(after.triangles, before.triangles + 2);
+  EXPECT_EQ(after.glStateChanges, before.glStateChanges);
+  EXPECT_EQ(after.binds, before.binds);
+  // A real change reaches GL.
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  DrawScreenQuad(0, 0, 80, 60, 0xffffffff);
+  EXPECT_GT(platform::d3d8::FrameCountersForTest(device).glStateChanges, after.glStateChanges);
+  device->Present(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(platform::d3d8::FrameCountersForTest(device).drawCalls, 0u) << "counters are per frame";
+}
+
+TEST_F(StateTracking, UnknownStatesAreStoredAndNeverFail) {
+  const auto unknown = static_cast<D3DRENDERSTATETYPE>(200);
+  EXPECT_EQ(device->SetRenderState(unknown, 1234), D3D_OK);
+  DWORD value = 0;
+  EXPECT_EQ(device->GetRenderState(unknown, &value), D3D_OK);
+  EXPECT_EQ(value, 1234u);
+  EXPECT_EQ(device->SetRenderState(D3DRS_FOGENABLE, TRUE), D3D_OK);
+  device->GetRenderState(D3DRS_FOGENABLE, &value);
+  EXPECT_EQ(value, static_cast<DWORD>(TRUE));
+  EXPECT_EQ(device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(100000), 1), D3D_OK);
+  ClearAll();
+  DrawScreenQuad(0, 0, 80, 60, 0xffffffff);  // still draws
+  EXPECT_TRUE(ColourNear(Pixel(40, 30), 0xffffffff, 0));
+}
+
+}  // namespace
+}  // namespace d3d8_test
