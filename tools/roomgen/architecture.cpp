@@ -114,6 +114,22 @@ Mesh BuildDome() {
     }
   };
   b.GridFacing(64, 14, pos, 24, 5, {0, kWallHeight, 0});
+  // Stone ribs along the four creases and up the middle of each side, meeting at the oculus.
+  b.Use(b.AddMaterial(TexturedMaterial("arch.jpg")));
+  const Vec3 ribs[8] = {{1, 0, 1}, {1, 0, -1}, {-1, 0, -1}, {-1, 0, 1}, {1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
+  for (Vec3 dir : ribs) {
+    std::vector<Vec3> path;
+    std::vector<float> radius;
+    for (int k = 0; k <= 14; ++k) {
+      float t = k / 14.f;
+      float half = (kHalf - 4) + (kOculus + 6 - (kHalf - 4)) * t;
+      float y = kWallHeight + (kDomeTop - kWallHeight) * std::sin(t * kPi / 2);
+      Vec3 p{dir.x * half, y - 3, dir.z * half};
+      path.push_back(p);
+      radius.push_back(dir.x != 0 && dir.z != 0 ? 7.f : 5.5f);
+    }
+    b.Tube(path, radius, 8, 1 / 60.f);
+  }
   return b.Build();
 }
 
