@@ -184,6 +184,30 @@ INSTANTIATE_TEST_SUITE_P(
                     Config{"stored", false, 0, MultimediaMode::kAuto, "", false}),
     [](const testing::TestParamInfo<Config>& info) { return std::string(info.param.tag); });
 
+// Short and degenerate entries, where matches meet the entry's end and the
+// stream holds little more than its tables.
+TEST(Writer, SmallAndDegenerateEntries) {
+  std::vector<CorpusEntry> corpus;
+  for (size_t n : {1, 2, 3, 4, 5, 257, 258, 259, 260, 261, 1023, 1024, 1025, 4099}) {
+    corpus.push_back({"same" + std::to_string(n), std::vector<uint8_t>(n, 'a')});
+    std::vector<uint8_t> alternating(n);
+    for (size_t i = 0; i < n; i++) alternating[i] = uint8_t(i % 3 == 0 ? 'x' : i % 2 ? 'y' : 'z');
+    corpus.push_back({"alt" + std::to_string(n), alternating});
+    corpus.push_back({"noise" + std::to_string(n), MakeNoise(n, uint32_t(n))});
+  }
+  for (bool solid : {false, true}) {
+    for (MultimediaMode mm : {MultimediaMode::kOff, MultimediaMode::kOn}) {
+      ArchiveOptions o;
+      o.solid = solid;
+      o.multimedia = mm;
+      o.password = solid && mm == MultimediaMode::kOn ? "pw" : "";
+      auto archive = Pack(corpus, o);
+      CheckArchive(archive, corpus, std::string("small_") + (solid ? "solid_" : "") + (mm == MultimediaMode::kOn ? "mm" : "lz"),
+                   o.password);
+    }
+  }
+}
+
 TEST(Writer, ArchiveLayoutsOfTheSaver) {
   auto corpus = MakeCorpus(false, true);
   // Files only, as in the scene archive.
