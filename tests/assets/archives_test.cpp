@@ -150,4 +150,28 @@ TEST(Archives, RepackingGivesTheSameBytes) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(Archives, PackerNamesWhatIsWrong) {
+  std::string dir = assets::MakeTempDir("pack-errors");
+  std::ofstream(dir + "/list") << "present.bin\nmissing.bin\n";
+  std::ofstream(dir + "/present.bin") << "data";
+  const std::string base = std::string(VELMORA_MEDIAPACK) + " --out " + dir + "/out.rar --root " + dir + " --list " +
+                           dir + "/list --method 0x31 ";
+  const struct {
+    const char* args;
+    int status;
+    const char* message;  // expected in the error output
+  } cases[] = {
+      {"--time \"2026-12-18 12:00:00\"", 1, "missing member missing.bin"},
+      {"--time \"yesterday\"", 1, "not a time"},
+      {"--time \"2026-12-18 12:00:00\" --skip-missing", 0, "1 of 2 members are not made yet"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(assets::Run(base + c.args + " 2> " + dir + "/stderr"), c.status);
+    auto err = assets::ReadFile(dir + "/stderr");
+    EXPECT_NE(std::string(err.begin(), err.end()).find(c.message), std::string::npos);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

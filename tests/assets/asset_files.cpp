@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <system_error>
 
 #include <stb_image.h>
 
@@ -60,13 +62,19 @@ DdsInfo ParseDds(const std::vector<uint8_t>& b) {
 }
 
 std::string MakeTempDir(const std::string& tag) {
-  std::string pattern = (std::filesystem::temp_directory_path() / ("velmora-" + tag + "-XXXXXX")).string();
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  const char* made = mkdtemp(buf.data());
-  return made ? std::string(made) : std::string();
+  std::random_device entropy;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto dir = std::filesystem::temp_directory_path() / ("velmora-" + tag + "-" + std::to_string(entropy()));
+    std::error_code ec;
+    if (std::filesystem::create_directory(dir, ec)) return dir.string();
+  }
+  return {};
 }
 
-int Run(const std::string& command) { return std::system(command.c_str()); }
+int Run(const std::string& command) {
+  // std::system gives the shell's wait status: the exit code sits in its second byte.
+  int status = std::system(command.c_str());
+  return status < 0 ? status : (status >> 8) & 0xFF;
+}
 
 }  // namespace assets

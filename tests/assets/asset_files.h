@@ -28,7 +28,7 @@ DdsInfo ParseDds(const std::vector<uint8_t>& bytes);
 
 // A fresh empty folder under the system's temporary folder.
 std::string MakeTempDir(const std::string& tag);
-// Runs a command line; returns its exit status.
+// Runs a command line through the shell; returns its exit code.
 int Run(const std::string& command);
 
 }  // namespace assets
