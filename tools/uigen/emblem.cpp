@@ -26,7 +26,7 @@ bool InShield(float u, float v, float inset) {
 
 }  // namespace
 
-Image Emblem(int size, const Font& serif) {
+Image Emblem(int size, const Font& serif, bool golden) {
   Field outer = Rasterize(size, size, [&](float x, float y) { return InShield(x / size, y / size, 0.0f); });
   Field inner = Rasterize(size, size, [&](float x, float y) { return InShield(x / size, y / size, 0.06f); });
   Field letter(size, size);
@@ -56,7 +56,9 @@ Image Emblem(int size, const Font& serif) {
       height.At(x, y) = outer.At(x, y) * 0.3f + rim * 0.5f + inner.At(x, y) * mark * 0.6f -
                         inner.At(x, y) * 0.1f * (1 - std::hypot(u - 0.5f, v - 0.45f) * 2);
       float tone = 0.85f + Fbm(u, v, 8, 3, 2001) * 0.1f;
-      Color field = Scale(Rgb(150, 30, 28), tone);  // red enamel field
+      // Red enamel, or a darker, brushed gold so the raised gold charges read.
+      Color field = golden ? Scale(Rgb(176, 118, 36), tone * (0.9f + 0.1f * NoiseXY(u, v, 64, 6, 2002)))
+                           : Scale(Rgb(150, 30, 28), tone);
       Color gold = Scale(Rgb(222, 170, 64), tone + 0.05f);
       albedo.At(x, y) = Mix(Mix(field, gold, mark), gold, Clamp01(rim * 1.5f));
     }

@@ -8,7 +8,8 @@
 namespace art {
 
 // The emblem filling a size x size image; alpha is the shield's coverage.
-Image Emblem(int size, const Font& serif);
+// `golden` gilds the field too (the charges then stand out in relief only).
+Image Emblem(int size, const Font& serif, bool golden = false);
 
 // Gold lettering with a dark rim and a soft shadow, composited over `target`
 // with its baseline centred at (cx, baseline).

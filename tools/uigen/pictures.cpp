@@ -43,7 +43,7 @@ Image LoadingPicture(const Font& serif) {
     float g = std::exp(-d * d * 3) * 0.18f;
     return Color{g, g * 0.6f, g * 0.25f, 1};
   });
-  Image emblem = Emblem(300, serif);
+  Image emblem = Emblem(300, serif, true);
   Composite(out, emblem, 106, 40);
   DrawGoldText(out, serif, "Loading...", 256, 440, 64);
   return out;
