@@ -61,6 +61,41 @@ TEST_F(TexCoordTest, AddressModes) {
   }
 }
 
+TEST_F(TexCoordTest, PretransformedCoordinatesInterpolateWithRhw) {
+  device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+  // Right edge four times further away (rhw 0.25): at 60 % across, u = 0.6 * 0.25 / (0.4 + 0.6 * 0.25) = 0.27,
+  // still the red column, where screen-linear interpolation would give 0.6 (green).
+  ScreenVertex quad[4] = {{0, kHeight, 0.5f, 1, 0xffffffff, 0, 0.25f},
+                          {0, 0, 0.5f, 1, 0xffffffff, 0, 0.25f},
+                          {kWidth, kHeight, 0.5f, 0.25f, 0xffffffff, 1, 0.25f},
+                          {kWidth, 0, 0.5f, 0.25f, 0xffffffff, 1, 0.25f}};
+  ClearAll();
+  device->SetVertexShader(kScreenFvf);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+  EXPECT_TRUE(ColourNear(Pixel(96, 60), 0xffff0000, 0));
+  // u = 0.5 where t * 0.25 / (1 - t + t * 0.25) = 0.5, at t = 0.8: the right fifth is green.
+  EXPECT_TRUE(ColourNear(Pixel(150, 60), 0xff00ff00, 0));
+}
+
+TEST_F(TexCoordTest, MagnificationFilters) {
+  // The two texel columns stretched over the screen: with LINEAR the middle blends them
+  // evenly; with POINT it is one or the other; a quarter in, both give red.
+  device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+  struct Case {
+    DWORD filter;
+    UINT column;
+    uint32_t expected;
+    int tolerance;
+  } cases[] = {{D3DTEXF_LINEAR, 80, 0xff808000, 4}, {D3DTEXF_LINEAR, 20, 0xffff0000, 0},
+               {D3DTEXF_POINT, 60, 0xffff0000, 0},  {D3DTEXF_POINT, 100, 0xff00ff00, 0}};
+  for (const auto& c : cases) {
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, c.filter);
+    ClearAll();
+    DrawU(0, 1);
+    EXPECT_TRUE(ColourNear(Pixel(c.column, 60), c.expected, c.tolerance)) << "filter " << c.filter << " column " << c.column;
+  }
+}
+
 TEST_F(TexCoordTest, TextureTransformWithCountTwo) {
   // Two-component coordinates enter as (u, v, 1, 0): the third row translates.
   D3DMATRIX shift = Identity();
