@@ -91,7 +91,8 @@ std::vector<DisplayInfo> QuerySdl() {
     else
       d.current = DisplayMode{b.w, b.h, 0, 32};
     for (int k = 0, modes = SDL_GetNumDisplayModes(i); k < modes; ++k) {
-      if (SDL_GetDisplayMode(i, k, &m) != 0) continue;
+      // SDL's offscreen driver lists a 0 x 0 mode; it is no mode at all.
+      if (SDL_GetDisplayMode(i, k, &m) != 0 || m.w <= 0 || m.h <= 0) continue;
       DisplayMode mode{m.w, m.h, m.refresh_rate, BitsOf(m.format)};
       bool seen = std::any_of(d.modes.begin(), d.modes.end(), [&](const DisplayMode& o) {
         return o.width == mode.width && o.height == mode.height && o.refreshRate == mode.refreshRate &&
