@@ -1,0 +1,212 @@
+#include "app/frame_capture.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include <stb_image_write.h>
+
+namespace {
+
+bool ParseInt(const std::string& text, long long minimum, long long maximum, long long* value) {
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, *value);
+  return ec == std::errc() && p == end && *value >= minimum && *value <= maximum;
+}
+
+bool ParseSeconds(const std::string& text, double* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  *value = std::strtod(text.c_str(), &end);
+  return errno == 0 && end == text.c_str() + text.size() && *value > 0.0 && *value <= 10.0;
+}
+
+bool ParseSize(const std::string& text, int* width, int* height) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  long long w = 0;
+  long long h = 0;
+  if (!ParseInt(text.substr(0, x), 1, 16384, &w) || !ParseInt(text.substr(x + 1), 1, 16384, &h)) return false;
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return true;
+}
+
+// One 8-bit channel from a field of the given width.
+unsigned char Expand(DWORD value, int bits) { return static_cast<unsigned char>(value * 255 / ((1u << bits) - 1)); }
+
+}  // namespace
+
+bool ParseCaptureOptions(std::vector<std::string>& args, CaptureOptions* options, std::string* error) {
+  std::vector<std::string> rest;
+  bool framesGiven = false;
+  bool otherGiven = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.rfind("--", 0) != 0) {
+      rest.push_back(arg);
+      continue;
+    }
+    std::string name = arg;
+    std::string value;
+    bool hasValue = false;
+    if (const size_t eq = arg.find('='); eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+      hasValue = true;
+    }
+    if (name != "--capture" && name != "--frames" && name != "--dt" && name != "--size" && name != "--seed") {
+      *error = "unknown option '" + name + "'";
+      return false;
+    }
+    if (!hasValue) {
+      if (i + 1 >= args.size()) {
+        *error = "option '" + name + "' needs a value";
+        return false;
+      }
+      value = args[++i];
+    }
+    long long number = 0;
+    if (name == "--capture") {
+      if (value.empty()) {
+        *error = "option '--capture' needs a folder";
+        return false;
+      }
+      options->enabled = true;
+      options->directory = value;
+    } else if (name == "--frames") {
+      if (!ParseInt(value, 1, 1000000, &number)) {
+        *error = "'--frames " + value + "': expected a whole number of frames from 1 to 1000000";
+        return false;
+      }
+      options->frames = static_cast<int>(number);
+      framesGiven = true;
+    } else if (name == "--dt") {
+      if (!ParseSeconds(value, &options->frameStep)) {
+        *error = "'--dt " + value + "': expected seconds per frame, above 0 and at most 10";
+        return false;
+      }
+      otherGiven = true;
+    } else if (name == "--size") {
+      if (!ParseSize(value, &options->width, &options->height)) {
+        *error = "'--size " + value + "': expected WIDTHxHEIGHT, for example 800x600";
+        return false;
+      }
+      otherGiven = true;
+    } else {
+      if (!ParseInt(value, 0, 0xFFFFFFFFll, &number)) {
+        *error = "'--seed " + value + "': expected a whole number from 0 to 4294967295";
+        return false;
+      }
+      options->seed = static_cast<unsigned>(number);
+      otherGiven = true;
+    }
+  }
+  if (!options->enabled && (framesGiven || otherGiven)) {
+    *error = "--frames, --dt, --size and --seed only go with --capture DIR";
+    return false;
+  }
+  if (options->enabled && !framesGiven) {
+    *error = "--capture needs --frames N";
+    return false;
+  }
+  args = rest;
+  return true;
+}
+
+FrameCapture::FrameCapture(const CaptureOptions& captureOptions) : options(captureOptions) {}
+
+bool FrameCapture::Prepare() {
+  std::error_code ec;
+  std::filesystem::create_directories(options.directory, ec);
+  if (ec || !std::filesystem::is_directory(options.directory)) {
+    Fail("cannot create the folder '" + options.directory + "': " +
+         (ec ? ec.message() : std::string("a file of that name is in the way")));
+    return false;
+  }
+  return true;
+}
+
+void FrameCapture::ReplaceSeed() const {
+  if (options.seed) std::srand(*options.seed);
+}
+
+void FrameCapture::Fail(const std::string& reason) {
+  failed = true;
+  error = reason;
+}
+
+void FrameCapture::CaptureFrame(IDirect3DDevice8* device) {
+  if (Finished()) return;
+  std::vector<unsigned char> rgba;
+  UINT width = 0;
+  UINT height = 0;
+  const HRESULT read = ReadBackBuffer(device, &rgba, &width, &height);
+  if (FAILED(read)) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(read));
+    Fail(std::string("cannot read the back buffer (") + code + ")");
+    return;
+  }
+  char name[32];
+  std::snprintf(name, sizeof name, "frame_%04d.png", written);
+  const std::string path = (std::filesystem::path(options.directory) / name).string();
+  if (!stbi_write_png(path.c_str(), static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
+                      static_cast<int>(width) * 4)) {
+    Fail("cannot write '" + path + "': " + std::strerror(errno));
+    return;
+  }
+  ++written;
+}
+
+HRESULT ReadBackBuffer(IDirect3DDevice8* device, std::vector<unsigned char>* rgba, UINT* width, UINT* height) {
+  IDirect3DSurface8* backBuffer = nullptr;
+  HRESULT hr = device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
+  if (FAILED(hr)) return hr;
+  D3DSURFACE_DESC desc{};
+  backBuffer->GetDesc(&desc);
+
+  IDirect3DSurface8* image = nullptr;
+  if (desc.Format != D3DFMT_R5G6B5 && desc.Format != D3DFMT_X8R8G8B8 && desc.Format != D3DFMT_A8R8G8B8) {
+    backBuffer->Release();
+    return E_NOTIMPL;
+  }
+  hr = device->CreateImageSurface(desc.Width, desc.Height, desc.Format, &image);
+  if (SUCCEEDED(hr)) hr = device->CopyRects(backBuffer, nullptr, 0, image, nullptr);
+  D3DLOCKED_RECT locked{};
+  if (SUCCEEDED(hr)) hr = image->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+  if (SUCCEEDED(hr)) {
+    *width = desc.Width;
+    *height = desc.Height;
+    rgba->resize(static_cast<size_t>(desc.Width) * desc.Height * 4);
+    for (UINT y = 0; y < desc.Height; ++y) {
+      const auto* row = static_cast<const unsigned char*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch;
+      unsigned char* out = rgba->data() + static_cast<size_t>(y) * desc.Width * 4;
+      for (UINT x = 0; x < desc.Width; ++x, out += 4) {
+        if (desc.Format == D3DFMT_R5G6B5) {
+          DWORD p = static_cast<DWORD>(row[x * 2] | (row[x * 2 + 1] << 8));
+          out[0] = Expand((p >> 11) & 31, 5);
+          out[1] = Expand((p >> 5) & 63, 6);
+          out[2] = Expand(p & 31, 5);
+          out[3] = 255;
+        } else {
+          // A8R8G8B8 / X8R8G8B8: bytes B, G, R, A in memory.
+          const unsigned char* p = row + x * 4;
+          out[0] = p[2];
+          out[1] = p[1];
+          out[2] = p[0];
+          out[3] = 255;  // frames are screenshots: always opaque
+        }
+      }
+    }
+    image->UnlockRect();
+  }
+  if (image != nullptr) image->Release();
+  backBuffer->Release();
+  return hr;
+}

@@ -1,0 +1,227 @@
+#include "app/saver_app.h"
+
+#include <cstdlib>
+
+#include "app/command_line.h"
+#include "app/frame_capture.h"
+#include "app/frame_timer.h"
+#include "d3d/gamma.h"
+#include "model/texture_store.h"
+#include "platform/d3dx8.h"
+
+CSaverApp* g_saverApp = nullptr;
+
+namespace {
+
+constexpr D3DCOLOR kBaseFrameColour = 0xFF0000FF;
+
+}  // namespace
+
+namespace {
+
+void WriteToLog(void* log, const std::string& line) { static_cast<SaverLog*>(log)->Write(line); }
+
+}  // namespace
+
+CSaverApp::CSaverApp() : settings(DefaultSettings()), enumeration(&log) {
+  g_saverApp = this;
+  SetTextureStoreLog(WriteToLog, &log);
+}
+
+CSaverApp::~CSaverApp() {
+  if (g_saverApp == this) g_saverApp = nullptr;
+}
+
+SaverMode CSaverApp::ParseCommandLine(const char* commandLine) {
+  return ::ParseCommandLine(commandLine, &parentWindow);
+}
+
+void CSaverApp::Create(HINSTANCE moduleInstance) {
+  PreCreate();
+  if (capture != nullptr) capture->ReplaceSeed();
+  InitCommonControls();
+  instance = moduleInstance;
+  mode = ParseCommandLine(GetCommandLineA());
+
+  log.SetEnabled(logSwitch);
+  if (mode == Preview || mode == Test || mode == Full) log.Open("Saver_Log.txt");
+  if (mode == Config) log.Open("Config_Log.txt");
+
+  canRun = enumeration.Init() == 0;
+  // One saver at a time, and none while the configuration dialog is open.
+  if (FindWindowA(kSaverWindowClass, nullptr) != nullptr || FindWindowA(nullptr, kConfigDialogTitle) != nullptr)
+    canRun = false;
+  if (!canRun) return;
+
+  ProbeDevice();
+  EnumerateMonitors();
+  if (mode == Preview || mode == Test || mode == Full) {
+    if (FAILED(CreateSaverWindows())) log.Write("Cannot create Saver Window!");
+    log.Write("Create Saver Window complete");
+  }
+
+  // A preview without its window (no parent handle, or a parent that has
+  // gone) has nothing to show and nothing that would ever end it.
+  if (mode == Preview && mainWindow == nullptr) canRun = false;
+
+  if (mode == Preview && canRun) {
+    // Let the host finish its own initialisation: the window procedure clears
+    // the flag 500 ms after WM_USER.
+    previewWait = true;
+    PostMessageA(mainWindow, WM_USER, 0, 0);
+    MSG message{};
+    while (previewWait) {
+      if (GetMessageA(&message, mainWindow, 0, 0) == 0) {
+        PostQuitMessage(0);
+        break;
+      }
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+}
+
+int CSaverApp::Run() {
+  if (!canRun) return 0;
+  switch (mode) {
+    case Config:
+      // The configuration dialog edits these; until it exists the run ends here.
+      ReadSettings(settings);
+      ReadExtraSettings();
+      break;
+    case ChangePassword:
+      ChangeSaverPassword();
+      break;
+    case Preview:
+    case Full:
+    case Test: {
+      ReadSettings(settings);
+      ReadExtraSettings();
+      enumeration.SelectMode(static_cast<UINT>(settings.width), static_cast<UINT>(settings.height),
+                             settings.bitCount, static_cast<D3DMULTISAMPLE_TYPE>(settings.fsaa));
+      const CurrentSelection& selected = enumeration.Selection();
+      settings.width = static_cast<int>(selected.width);
+      settings.height = static_cast<int>(selected.height);
+      settings.bitCount = BitClassOf(selected.backBufferFormat);
+      settings.fsaa = selected.multiSampleType;
+      RunSaver();
+      // A loop ended by WM_CLOSE or WM_QUIT has not shut down: release the
+      // device, gamma and log before their window goes.
+      if (mode != Preview) Shutdown();
+      if (mainWindow != nullptr) DestroyWindow(mainWindow);
+      mainWindow = nullptr;
+      break;
+    }
+  }
+  return 0;
+}
+
+int CSaverApp::RunSaver() {
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  windows9x = GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+  if (mode == Full && windows9x) LoadPasswordVerifier();
+
+  if (mode != Preview) {
+    const int created = CreateD3DDevice(mainWindow);
+    if (created == 1) {
+      MessageBoxA(mainWindow, "Cant get Desktop DisplayMode.", "Error!", MB_ICONERROR);
+      return 0;
+    }
+    if (created == 2) {
+      MessageBoxA(mainWindow, "Could not find any compatible Direct3D\ndevices.", "Error!", MB_ICONERROR);
+      return 0;
+    }
+    LoadScene(device);
+    PostLoad(device);
+    LoadSound();
+    log.Write("All Data Was Loaded.");
+  }
+
+  SetTimer(mainWindow, kFrameRateTimerId, 1000, nullptr);
+  quit = false;
+  lastFrameTime = static_cast<float>(timeGetTime());
+
+  MSG message{};
+  while (message.message != WM_QUIT && !quit) {
+    if (mode == Preview) {
+      // Nothing is drawn between messages in preview: wait for them instead of polling.
+      if (GetMessageA(&message, nullptr, 0, 0) <= 0) break;
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    } else if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    } else {
+      Step();
+    }
+  }
+  return 0;
+}
+
+HRESULT CSaverApp::Step() {
+  if (device == nullptr) return E_FAIL;
+  float elapsed = static_cast<float>(timeGetTime()) - lastFrameTime;
+  lastFrameTime = static_cast<float>(timeGetTime());
+  if (elapsed < 0.0f) elapsed = 0.0f;
+
+  const HRESULT level = device->TestCooperativeLevel();
+  if (FAILED(level)) {
+    HandleLostDevice(level);
+    return level;
+  }
+  FrameMove(device, elapsed);
+  Render(device);
+  presentedFrameParity = 1 - presentedFrameParity;
+  ++framesCounted;
+
+  if (capture != nullptr && capture->Finished()) Shutdown();
+  return 0;
+}
+
+void CSaverApp::Shutdown() {
+  UnloadSound();
+  if (device != nullptr) {
+    D3DGAMMARAMP identity;
+    FillIdentityRamp(&identity);
+    device->SetGammaRamp(D3DSGR_CALIBRATE, &identity);
+  }
+  ReleaseTextures();
+  FinalCleanup();
+  if (device != nullptr) device->Release();
+  device = nullptr;
+  enumeration.Release();
+  if (mainWindow != nullptr) KillTimer(mainWindow, kFrameRateTimerId);
+  if (passwordModule != nullptr) FreeLibrary(passwordModule);
+  passwordModule = nullptr;
+  verifyPassword = nullptr;
+  quit = true;
+  log.Close();
+}
+
+void CSaverApp::PresentFrame(IDirect3DDevice8* target) {
+  if (capture != nullptr) capture->CaptureFrame(target);
+  target->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+LRESULT CSaverApp::DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HRESULT CSaverApp::FrameMove(IDirect3DDevice8* target, float) {
+  const D3DXVECTOR3 eye(0.0f, 0.0f, -1.0f);
+  const D3DXVECTOR3 at(0.0f, 0.0f, 0.0f);
+  const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+  D3DXMATRIX view;
+  D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+  target->SetTransform(D3DTS_VIEW, &view);
+  return 0;
+}
+
+HRESULT CSaverApp::Render(IDirect3DDevice8* target) {
+  target->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBaseFrameColour, 1.0f, 0);
+  target->BeginScene();
+  target->EndScene();
+  PresentFrame(target);
+  return 0;
+}

@@ -1,0 +1,155 @@
+// The application framework: one object owns the run mode, the windows, the
+// settings, the Direct3D objects and the run log, and drives a saver run
+// through a fixed sequence of virtual operations that the concrete saver
+// overrides. The loop itself is not virtual.
+#pragma once
+
+#include "app/saver_log.h"
+#include "app/saver_mode.h"
+#include "d3d/enumeration.h"
+#include "platform/d3d8.h"
+#include "platform/win32.h"
+#include "settings/settings.h"
+
+class FrameCapture;
+
+inline constexpr char kSaverWindowClass[] = "XW D3D SS";
+inline constexpr char kSaverWindowTitle[] = "D3D SS";
+inline constexpr char kConfigDialogTitle[] = "Velmora 3D Screensaver Configuration";
+
+inline constexpr UINT_PTR kPreviewTimerId = 1;
+inline constexpr UINT_PTR kFrameRateTimerId = 7;
+inline constexpr int kMouseMoveAllowance = 30;
+inline constexpr int kPreviewBitmapId = 432;
+inline constexpr int kSaverIconId = 224;
+
+inline constexpr int kMaxMonitors = 9;
+
+struct MonitorInfo {
+  char adapterDescription[128];
+  char monitorDescription[128];
+  HMONITOR monitor;  // null when the device is not attached to the desktop
+  RECT rectangle;
+  HWND window;
+};
+
+// Fractions of the viewport: x and widths of its width, y and heights of its height.
+struct OverlayLayout {
+  float glyphHeight;
+  float glyphWidth;
+  float advanceFactor;  // cell pitch = glyph width x advance factor
+  float clockX, clockY;
+  float frameRateX, frameRateY;
+};
+
+typedef BOOL(WINAPI* VerifyPasswordFunction)(HWND window);
+
+class CSaverApp {
+ public:
+  CSaverApp();
+  virtual ~CSaverApp();
+  CSaverApp(const CSaverApp&) = delete;
+  CSaverApp& operator=(const CSaverApp&) = delete;
+
+  // The operations the concrete saver overrides, in slot order.
+  virtual void PreCreate() {}
+  virtual void ReadExtraSettings() {}
+  virtual void WriteExtraSettings() {}
+  virtual void SetExtraDefaults() {}
+  virtual void InitExtraDialogControls(HWND) {}
+  virtual int ExtraDialogCommand(HWND, UINT, WPARAM, LPARAM) { return 0; }
+  virtual LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  virtual void LoadSound() {}
+  virtual void UnloadSound() {}
+  virtual void ProbeDevice() {}
+  virtual HRESULT RestoreDeviceState(IDirect3DDevice8* device);
+  virtual void ShowLoadingScreen(IDirect3DDevice8*) {}
+  virtual HRESULT LoadScene(IDirect3DDevice8*) { return 0; }
+  virtual HRESULT PostLoad(IDirect3DDevice8*) { return 0; }
+  virtual HRESULT FrameMove(IDirect3DDevice8* device, float elapsedMs);
+  virtual HRESULT Render(IDirect3DDevice8* device);
+  virtual HRESULT FinalCleanup() { return 0; }
+  // Drop and re-create the objects the saver holds in the default pool,
+  // around a device reset.
+  virtual void InvalidateDeviceObjects() {}
+  virtual void RestoreDeviceObjects() {}
+
+  void Create(HINSTANCE instance);
+  int Run();
+  int RunSaver();
+  HRESULT Step();
+  void Shutdown();
+
+  // Command line, windows and input.
+  SaverMode ParseCommandLine(const char* commandLine);
+  void EnumerateMonitors();
+  HRESULT CreateSaverWindows();
+  LRESULT SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  int Interrupt();
+  void LoadPasswordVerifier();
+  void ChangeSaverPassword();
+
+  // The device.
+  int CreateD3DDevice(HWND window);
+  void HandleLostDevice(HRESULT code);
+  // Presents the whole back buffer (after handing it to the capture, if any).
+  void PresentFrame(IDirect3DDevice8* device);
+
+  // Headless capture: a fixed frame step, each presented frame written out.
+  void SetCapture(FrameCapture* frameCapture) { capture = frameCapture; }
+  // Client size of the test window (600 x 400 unless the capture asks otherwise).
+  void SetTestClientSize(int width, int height) { testClientWidth = width, testClientHeight = height; }
+
+  SaverMode Mode() const { return mode; }
+  bool CanRun() const { return canRun; }
+  bool QuitRequested() const { return quit; }
+  HWND MainWindow() const { return mainWindow; }
+  HWND ParentWindow() const { return parentWindow; }
+  int MonitorCount() const { return monitorCount; }
+  const MonitorInfo& Monitor(int index) const { return monitors[index]; }
+  SaverSettings& Settings() { return settings; }
+  D3DEnumeration& Enumeration() { return enumeration; }
+  IDirect3DDevice8* Device() const { return device; }
+  const D3DPRESENT_PARAMETERS& PresentParameters() const { return presentParameters; }
+  int FramesPerSecond() const { return framesPerSecond; }
+  int MouseMovesLeft() const { return mouseMoveAllowance; }
+  SaverLog& Log() { return log; }
+
+ protected:
+  bool quit = false;
+  bool canRun = false;
+  HWND parentWindow = nullptr;
+  SaverMode mode = Config;
+  HINSTANCE instance = nullptr;
+  HWND mainWindow = nullptr;
+  MonitorInfo monitors[kMaxMonitors]{};
+  int monitorCount = 0;
+  HMODULE passwordModule = nullptr;
+  VerifyPasswordFunction verifyPassword = nullptr;
+  bool windows9x = false;
+  bool previewWait = false;
+  SaverSettings settings;
+  int sfxOptionShown = 1;
+  D3DEnumeration enumeration;
+  IDirect3DDevice8* device = nullptr;
+  BYTE glyphColour[3] = {255, 255, 255};
+  int overlayQuadId = -1;
+  OverlayLayout overlayLayout{0.048f, 0.037f, 1.0f, 0.7f, 0.92f, 0.01f, 0.01f};
+  int presentedFrameParity = 0;
+  int framesPerSecond = 0;
+  int framesCounted = 0;
+  float lastFrameTime = 0.0f;
+  HBITMAP previewBitmap = nullptr;
+  int mouseMoveAllowance = kMouseMoveAllowance;
+  D3DPRESENT_PARAMETERS presentParameters{};
+  bool logSwitch = VELMORA_RUN_LOG != 0;
+  SaverLog log;
+
+ private:
+  FrameCapture* capture = nullptr;
+  int testClientWidth = 600;
+  int testClientHeight = 400;
+};
+
+// The one application object, for the static window and dialog procedures.
+extern CSaverApp* g_saverApp;

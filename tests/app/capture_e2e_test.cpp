@@ -1,0 +1,116 @@
+// The real executable, headless: capture mode and its option errors.
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <string>
+
+#include "tests/app/process_helpers.h"
+
+namespace {
+
+using e2e::Quote;
+using e2e::Sandbox;
+
+const std::string kExe = VELMORA_EXE;
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgba;
+};
+
+bool LoadPng(const std::filesystem::path& path, Image* image) {
+  int channels = 0;
+  unsigned char* data = stbi_load(path.c_str(), &image->width, &image->height, &channels, 4);
+  if (data == nullptr) return false;
+  image->rgba.assign(data, data + static_cast<size_t>(image->width) * image->height * 4);
+  stbi_image_free(data);
+  return true;
+}
+
+TEST(CaptureTest, TestModeWritesThreeOpaqueBlueFrames) {
+  Sandbox box("capture_three");
+  const auto frames = box.Dir() / "frames";
+  const auto result =
+      box.Run(box.Env() + " " + Quote(kExe) + " /t --capture " + Quote(frames.string()) + " --frames 3");
+  ASSERT_EQ(result.status, 0) << result.output;
+  for (int i = 0; i < 3; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%04d.png", i);
+    Image image;
+    ASSERT_TRUE(LoadPng(frames / name, &image)) << name;
+    EXPECT_EQ(image.width, 600) << name;
+    EXPECT_EQ(image.height, 400) << name;
+    size_t wrong = 0;
+    for (size_t p = 0; p < image.rgba.size(); p += 4)
+      if (image.rgba[p] != 0 || image.rgba[p + 1] != 0 || image.rgba[p + 2] != 255 || image.rgba[p + 3] != 255)
+        ++wrong;
+    EXPECT_EQ(wrong, 0u) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(frames / "frame_0003.png"));
+}
+
+TEST(CaptureTest, SizeSetsTheTestWindowAndSoTheFrame) {
+  Sandbox box("capture_size");
+  const auto frames = box.Dir() / "frames";
+  const auto result = box.Run(box.Env() + " " + Quote(kExe) + " /t --capture=" + Quote(frames.string()) +
+                              " --frames=1 --dt 0.05 --size 320x200 --seed 7");
+  ASSERT_EQ(result.status, 0) << result.output;
+  Image image;
+  ASSERT_TRUE(LoadPng(frames / "frame_0000.png", &image));
+  EXPECT_EQ(image.width, 320);
+  EXPECT_EQ(image.height, 200);
+}
+
+TEST(CaptureTest, UnwritableFolderFailsWithTheReason) {
+  Sandbox box("capture_unwritable");
+  const auto blocker = box.Dir() / "file";
+  box.Run("touch " + Quote(blocker.string()));
+  const auto result =
+      box.Run(box.Env() + " " + Quote(kExe) + " /t --capture " + Quote((blocker / "sub").string()) + " --frames 1");
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_NE(result.output.find("cannot create the folder"), std::string::npos) << result.output;
+}
+
+TEST(CaptureTest, BadOptionsExitWithStatusTwoAndSayWhy) {
+  const struct {
+    const char* arguments;
+    const char* says;
+  } cases[] = {
+      {"/t --bogus", "unknown option '--bogus'"},
+      {"/t --capture", "needs a value"},
+      {"/t --capture D", "needs --frames"},
+      {"/t --capture D --frames 0", "--frames 0"},
+      {"/t --capture D --frames three", "--frames three"},
+      {"/t --capture D --frames 2 --dt -1", "--dt -1"},
+      {"/t --capture D --frames 2 --dt 0.1s", "--dt 0.1s"},
+      {"/t --capture D --frames 2 --size 640", "--size 640"},
+      {"/t --capture D --frames 2 --size 0x10", "--size 0x10"},
+      {"/t --capture D --frames 2 --seed -4", "--seed -4"},
+      {"/t --frames 2", "only go with --capture"},
+      {"/s --capture D --frames 2", "add the /t switch"},
+  };
+  Sandbox box("capture_bad_options");
+  for (const auto& c : cases) {
+    const auto result = box.Run("cd " + Quote(box.Dir().string()) + " && " + box.Env() + " " + Quote(kExe) + " " +
+                                c.arguments);
+    EXPECT_EQ(result.status, 2) << c.arguments << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.says), std::string::npos) << c.arguments << "\n" << result.output;
+    EXPECT_NE(result.output.find("usage: velmora3d"), std::string::npos) << c.arguments;
+  }
+  EXPECT_FALSE(std::filesystem::exists(box.Dir() / "D"));
+}
+
+TEST(ModesTest, ModesWithoutASaverWindowEndQuietly) {
+  // Configuration (until its dialog exists), password change (nothing to change on this
+  // system) and a preview without a parent window all end at once with status 0.
+  Sandbox box("quiet_modes");
+  for (const char* arguments : {"", "/c", "/c:1234", "-C 5", "/a 99", "/p"}) {
+    const auto result = box.Run(box.Env() + " " + Quote(kExe) + " " + arguments);
+    EXPECT_EQ(result.status, 0) << arguments << "\n" << result.output;
+    EXPECT_EQ(result.output, "") << arguments;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The real executable under a virtual X display: its windows as other
+// programs see them, the input rules, the single-instance rule and the
+// preview child. Skipped when Xvfb or xdotool is missing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/app/process_helpers.h"
+
+namespace {
+
+using e2e::Quote;
+using e2e::Sandbox;
+
+const std::string kExe = VELMORA_EXE;
+
+class X11Test : public testing::Test {
+ protected:
+  X11Test() : box(testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+
+  void SetUp() override {
+    if (box.Run("command -v Xvfb && command -v xdotool && command -v xwininfo").status != 0)
+      GTEST_SKIP() << "Xvfb, xdotool or xwininfo is not installed (tools/install-deps.sh installs them)";
+    // -displayfd picks a free display and writes its number once the server is ready.
+    xvfb = box.Start("Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>" +
+                         Quote((box.Dir() / "xvfb.err").string()),
+                     "xvfb");
+    ASSERT_GT(xvfb, 0);
+    ASSERT_TRUE(Sandbox::WaitFor([&] { return box.Log("xvfb").find('\n') != std::string::npos; }))
+        << "Xvfb did not start: " << e2e::ReadText(box.Dir() / "xvfb.err");
+    display = ":" + box.Log("xvfb").substr(0, box.Log("xvfb").find('\n'));
+  }
+
+  void TearDown() override {
+    for (long pid : started) box.Stop(pid);
+    box.Stop(xvfb);
+  }
+
+  long StartSaver(const std::string& arguments, const std::string& name) {
+    const long pid = box.Start(box.Env(display) + " " + Quote(kExe) + " " + arguments, name);
+    started.push_back(pid);
+    return pid;
+  }
+
+  // Runs an X tool against the virtual display.
+  e2e::Result X(const std::string& command) { return box.Run("DISPLAY=" + display + " " + command); }
+
+  // The ids of windows whose WM_CLASS is the saver's class.
+  std::vector<std::string> SaverWindows() {
+    std::vector<std::string> ids;
+    const std::string out = X("xdotool search --class '^XW D3D SS$'").output;
+    size_t start = 0;
+    while (start < out.size()) {
+      const size_t end = out.find('\n', start);
+      const std::string line = out.substr(start, end - start);
+      if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) ids.push_back(line);
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    return ids;
+  }
+
+  std::string WaitForSaverWindow() {
+    std::string id;
+    Sandbox::WaitFor([&] {
+      const auto ids = SaverWindows();
+      if (!ids.empty()) id = ids.front();
+      return !id.empty();
+    });
+    return id;
+  }
+
+  bool Exited(long pid) {
+    return Sandbox::WaitFor([&] { return !box.Alive(pid); });
+  }
+
+  void WriteRegistry(const std::string& values) {
+    std::filesystem::create_directories(box.Dir() / "config" / "velmora3d");
+    std::ofstream(box.Dir() / "config" / "velmora3d" / "user.reg")
+        << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\KAVRIN Studio\\Velmora 3D Screensaver]\n"
+        << values << "\n";
+  }
+
+  Sandbox box;
+  long xvfb = 0;
+  std::string display;
+  std::vector<long> started;
+};
+
+TEST_F(X11Test, TestWindowIsVisibleToOtherProgramsAndIgnoresKeys) {
+  const long saver = StartSaver("/t", "saver");
+  const std::string window = WaitForSaverWindow();
+  ASSERT_FALSE(window.empty()) << box.Log("saver");
+  EXPECT_EQ(X("xdotool getwindowname " + window).output, "D3D SS\n");
+  EXPECT_NE(X("xprop -id " + window + " WM_CLASS").output.find("\"XW D3D SS\""), std::string::npos);
+  const std::string geometry = X("xwininfo -id " + window).output;
+  EXPECT_NE(geometry.find("Width: 600"), std::string::npos) << geometry;
+  EXPECT_NE(geometry.find("Height: 400"), std::string::npos) << geometry;
+
+  X("xdotool key --window " + window + " a space Escape");
+  X("xdotool click --window " + window + " 1");
+  X("sleep 1");
+  EXPECT_TRUE(box.Alive(saver)) << "a key or click ended the test window\n" << box.Log("saver");
+}
+
+TEST_F(X11Test, KeyEndsTheFullScreenSaver) {
+  const long saver = StartSaver("/s", "saver");
+  const std::string window = WaitForSaverWindow();
+  ASSERT_FALSE(window.empty()) << box.Log("saver");
+  X("sleep 0.5");
+  X("xdotool key --window " + window + " a");
+  EXPECT_TRUE(Exited(saver)) << box.Log("saver");
+  EXPECT_TRUE(SaverWindows().empty());
+}
+
+TEST_F(X11Test, FullScreenCoversEveryMonitorWithATopMostPopup) {
+  // Xvfb shows one monitor; the display layer takes a list of two side by side instead.
+  const long twoMonitors =
+      box.Start(box.Env(display) + " VELMORA_TEST_DISPLAYS='0,0,640x512;640,0,640x512' " + Quote(kExe) + " /s",
+                "two");
+  started.push_back(twoMonitors);
+  std::vector<std::string> windows;
+  ASSERT_TRUE(Sandbox::WaitFor([&] {
+    windows = SaverWindows();
+    return windows.size() == 2;
+  })) << box.Log("two");
+  std::string geometries;
+  for (const std::string& w : windows) {
+    const std::string info = X("xwininfo -id " + w).output;
+    EXPECT_NE(info.find("Width: 640"), std::string::npos) << info;
+    EXPECT_NE(info.find("Height: 512"), std::string::npos) << info;
+    geometries += X("xdotool getwindowgeometry " + w).output;
+    EXPECT_NE(X("xprop -id " + w + " _NET_WM_STATE").output.find("_NET_WM_STATE_ABOVE"), std::string::npos);
+  }
+  EXPECT_NE(geometries.find("Position: 0,0"), std::string::npos) << geometries;
+  EXPECT_NE(geometries.find("Position: 640,0"), std::string::npos) << geometries;
+  X("xdotool key --window " + windows.front() + " a");
+  EXPECT_TRUE(Exited(twoMonitors)) << box.Log("two");
+}
+
+TEST_F(X11Test, SecondInstanceEndsSilently) {
+  const long first = StartSaver("/t", "first");
+  ASSERT_FALSE(WaitForSaverWindow().empty()) << box.Log("first");
+  const auto second = box.Run(box.Env(display) + " " + Quote(kExe) + " /s");
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.output, "");
+  EXPECT_EQ(SaverWindows().size(), 1u);
+  EXPECT_TRUE(box.Alive(first));
+}
+
+TEST_F(X11Test, OpenConfigurationDialogKeepsTheSaverFromStarting) {
+  const long dialog = box.Start("env DISPLAY=" + display +
+                                    " xmessage -title 'Velmora 3D Screensaver Configuration' -name config open",
+                                "dialog");
+  started.push_back(dialog);
+  ASSERT_TRUE(Sandbox::WaitFor([&] {
+    return X("xdotool search --name '^Velmora 3D Screensaver Configuration$'").status == 0;
+  }));
+  const auto saver = box.Run(box.Env(display) + " " + Quote(kExe) + " /t");
+  EXPECT_EQ(saver.status, 0);
+  EXPECT_EQ(saver.output, "");
+  EXPECT_TRUE(SaverWindows().empty());
+}
+
+}  // namespace
