@@ -23,7 +23,6 @@ class BufferStorage {
   void Destroy(GlCache& cache);
   const BYTE* Data() const { return m_data.data(); }
   UINT Size() const { return static_cast<UINT>(m_data.size()); }
-  bool Locked() const { return m_lockCount > 0; }
 
  private:
   std::vector<BYTE> m_data;

@@ -60,7 +60,6 @@ class ComObject : public Interface {
   void ReleasePrivate() {
     if (--m_privateCount == 0 && m_refCount == 0) delete this;
   }
-  ULONG PublicCount() const { return m_refCount; }
 
  protected:
   // Called when the public count goes 0 -> 1 and 1 -> 0.

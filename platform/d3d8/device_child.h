@@ -13,9 +13,6 @@ void CountDefaultPoolObject(D3D8Device* device, int delta);
 
 template <class Interface>
 class DeviceChild : public ComObject<Interface> {
- public:
-  D3D8Device* Device() const { return m_device; }
-
  protected:
   // blocksReset: a default-pool object the program must release before Reset.
   DeviceChild(D3D8Device* device, bool blocksReset) : m_device(device), m_blocksReset(blocksReset) {}
@@ -63,8 +60,6 @@ class Resource : public DeviceChild<Interface> {
   DWORD STDMETHODCALLTYPE GetPriority() override { return m_priority; }
   void STDMETHODCALLTYPE PreLoad() override {}
   D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return kType; }
-
-  D3DPOOL Pool() const { return m_pool; }
 
  protected:
   Resource(D3D8Device* device, D3DPOOL pool) : DeviceChild<Interface>(device, pool == D3DPOOL_DEFAULT), m_pool(pool) {}

@@ -322,13 +322,4 @@ void GlCache::ForgetBuffer(GLuint buffer) {
     if (a.buffer == buffer) a.pointer = reinterpret_cast<const void*>(~uintptr_t{0});
 }
 
-void GlCache::ForgetFramebuffer(GLuint fbo) {
-  if (m_drawFbo == fbo) m_drawFbo = ~0u;
-  if (m_readFbo == fbo) m_readFbo = ~0u;
-}
-
-void GlCache::ForgetProgram(GLuint program) {
-  if (m_program == program) m_program = ~0u;
-}
-
 }  // namespace platform::d3d8

@@ -67,8 +67,6 @@ class GlCache {
   // Forget what is bound when GL deletes an object under the cache.
   void ForgetTexture(GLuint texture);
   void ForgetBuffer(GLuint buffer);
-  void ForgetFramebuffer(GLuint fbo);
-  void ForgetProgram(GLuint program);
 
   GlCounters counters;
 
