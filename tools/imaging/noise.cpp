@@ -104,6 +104,5 @@ uint32_t Random::Next() {
 
 float Random::Uniform() { return static_cast<float>(Next() >> 8) * (1.0f / 16777216.0f); }
 float Random::Range(float lo, float hi) { return lo + (hi - lo) * Uniform(); }
-int Random::Int(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<uint32_t>(hi - lo + 1)); }
 
 }  // namespace art

@@ -42,7 +42,6 @@ class Random {
   uint32_t Next();
   float Uniform();                     // [0, 1)
   float Range(float lo, float hi);     // [lo, hi)
-  int Int(int lo, int hi);             // [lo, hi]
 
  private:
   uint32_t state_;

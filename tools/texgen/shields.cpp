@@ -6,7 +6,6 @@
 
 #include "tools/imaging/noise.h"
 #include "tools/imaging/shading.h"
-#include "tools/imaging/shapes.h"
 #include "tools/texgen/materials.h"
 
 namespace art {
