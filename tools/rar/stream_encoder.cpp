@@ -136,38 +136,70 @@ LevelParams ParamsFor(int level) {
 struct Candidate {
   uint32_t len = 0;
   uint32_t dist = 0;
-  int score = 0;  // rough bits saved against literals
+  int score = 0;  // sixteenths of a bit saved against literals
 };
 
 uint32_t ExtraBitsOf(const Op& op) { return op.ldBits + op.secondBits; }
 
-int ScoreOf(uint32_t len, uint32_t dist, const RepState& r) {
-  Op op;
-  if (!Classify(len, dist, r, op)) return 0;
-  int cost = op.ld == 256 ? 5 : op.ld < 261 ? 11 : op.ld < 270 ? 8 : 14;
-  cost += int(ExtraBitsOf(op));
-  return int(len) * 8 - cost;
+// Bit costs (in sixteenths of a bit) the parser weighs matches with: literals
+// from the entry's own byte statistics (plus two bits, which measured best:
+// Huffman codes and table changes cost literals more than their entropy),
+// match symbols from the tables in use when there are some, from typical
+// values otherwise.
+struct CostModel {
+  int literal[256];
+  int ld[kLdSize];
+  int dd[kDdSize];
+  int rd[kRdSize];
+  std::vector<int> prefix;  // literal costs summed over the entry, from its first byte
+  uint32_t base = 0;
+
+  int Literals(uint32_t pos, uint32_t len) const { return prefix[pos + len - base] - prefix[pos - base]; }
+};
+
+int CostOfLength(uint8_t length) { return length ? 16 * length : 16 * 12; }
+
+void BuildCostModel(CostModel& m, const uint8_t* data, uint32_t base, size_t size, const HuffmanCode* ld,
+                    const HuffmanCode* dd, const HuffmanCode* rd) {
+  uint32_t hist[256] = {};
+  for (size_t i = 0; i < size; i++) hist[data[i]]++;
+  for (int b = 0; b < 256; b++) {
+    double bits = hist[b] ? std::log2(double(size) / hist[b]) : 12.0;
+    m.literal[b] = int(16 * std::clamp(bits + 2.0, 1.0, 14.0));
+  }
+  for (uint32_t s = 0; s < kLdSize; s++) m.ld[s] = ld ? CostOfLength(ld->lengths[s]) : 16 * (s == 256 ? 4 : s < 270 ? 7 : 8);
+  for (uint32_t s = 0; s < kDdSize; s++) m.dd[s] = dd ? CostOfLength(dd->lengths[s]) : 16 * 5;
+  for (uint32_t s = 0; s < kRdSize; s++) m.rd[s] = rd ? CostOfLength(rd->lengths[s]) : 16 * 4;
+  m.base = base;
+  m.prefix.assign(size + 1, 0);
+  for (size_t i = 0; i < size; i++) m.prefix[i + 1] = m.prefix[i] + m.literal[data[i]];
 }
 
-Candidate FindBest(const MatchFinder& mf, uint32_t pos, uint32_t maxLen, const RepState& r) {
+// Bits saved by coding `len` bytes at `pos` as this match instead of literals.
+int ScoreOf(uint32_t pos, uint32_t len, uint32_t dist, const RepState& r, const CostModel& m) {
+  Op op;
+  if (!Classify(len, dist, r, op)) return 0;
+  int cost = m.ld[op.ld] + 16 * int(ExtraBitsOf(op));
+  if (op.second == 1) cost += m.dd[op.secondSym];
+  if (op.second == 2) cost += m.rd[op.secondSym];
+  return m.Literals(pos, len) - cost;
+}
+
+Candidate FindBest(const MatchFinder& mf, uint32_t pos, uint32_t maxLen, const RepState& r, const CostModel& m) {
   Candidate best;
   auto consider = [&](uint32_t len, uint32_t dist) {
     if (len < 2) return;
-    int score = ScoreOf(len, dist, r);
+    int score = ScoreOf(pos, len, dist, r, m);
     if (score > best.score) best = {len, dist, score};
   };
-  if (r.lastLength && mf.LengthAt(pos, r.lastDist, r.lastLength) == r.lastLength && r.lastLength <= maxLen)
+  if (r.lastLength && r.lastLength <= maxLen && mf.LengthAt(pos, r.lastDist, r.lastLength) == r.lastLength)
     consider(r.lastLength, r.lastDist);
   for (uint32_t k = 1; k <= 4; k++) {
     uint32_t d = r.oldDist[(r.ptr - k) & 3];
     if (d) consider(mf.LengthAt(pos, d, maxLen), d);
   }
-  Match m = mf.Longest(pos, maxLen);
-  if (m.length >= 3) {
-    uint32_t len = m.length;
-    // Short matches far away cost more than the literals they replace.
-    if (!(len == 3 && m.distance > 2048) && !(len == 4 && m.distance > 0x10000)) consider(len, m.distance);
-  }
+  Match found = mf.Longest(pos, maxLen);
+  if (found.length >= 3) consider(found.length, found.distance);
   if (maxLen >= 2 && best.len == 0) {
     // Length-2 matches nearby have their own short symbols.
     if (uint32_t d = mf.NearestPair(pos, 256)) consider(2, d);
@@ -176,18 +208,18 @@ Candidate FindBest(const MatchFinder& mf, uint32_t pos, uint32_t maxLen, const R
 }
 
 void ParseLz(MatchFinder& mf, uint32_t begin, uint32_t end, RepState rep, const LevelParams& lp,
-             std::vector<Token>& out) {
+             const CostModel& costs, std::vector<Token>& out) {
   uint32_t pos = begin;
   bool haveNext = false;  // `next` already holds the best match at pos
   Candidate next;
   while (pos < end) {
     mf.InsertUpTo(pos);
-    Candidate cand = haveNext ? next : FindBest(mf, pos, std::min(kMaxMatch, end - pos), rep);
+    Candidate cand = haveNext ? next : FindBest(mf, pos, std::min(kMaxMatch, end - pos), rep, costs);
     haveNext = false;
     if (cand.len && lp.lazy && cand.len < lp.nice && pos + 1 < end) {
       mf.InsertUpTo(pos + 1);
-      next = FindBest(mf, pos + 1, std::min(kMaxMatch, end - pos - 1), rep);
-      if (next.score > cand.score + 8) {
+      next = FindBest(mf, pos + 1, std::min(kMaxMatch, end - pos - 1), rep, costs);
+      if (next.score > cand.score + 16) {
         // A literal here and the better match from the next byte on; a literal
         // leaves the repeat state as it is, so `next` stays valid.
         cand = {};
@@ -441,7 +473,11 @@ void StreamEncoder::Encode(const uint8_t* data, size_t size, BitWriter* previous
 
   // 1. LZ parse of the whole entry.
   std::vector<Token> tokens;
-  ParseLz(s.finder, base, end, s.rep, s.params, tokens);
+  CostModel costs;
+  const bool lzTables = s.haveTables && !s.audio;
+  BuildCostModel(costs, data, base, size, lzTables ? &s.ld : nullptr, lzTables ? &s.dd : nullptr,
+                 lzTables ? &s.rd : nullptr);
+  ParseLz(s.finder, base, end, s.rep, s.params, costs, tokens);
 
   // 2. Split into runs of LZ and multimedia coding.
   std::vector<Run> runs;
