@@ -31,8 +31,4 @@ UINT LevelSize(const FormatInfo& info, UINT width, UINT height);
 // Rows of memory a level has: its height, or its height in blocks.
 UINT RowCount(const FormatInfo& info, UINT height);
 
-// Decodes a DXT1/3/5 level into A8R8G8B8 pixels (width x height, tightly packed),
-// for GL drivers without S3TC.
-void DecodeDxt(D3DFORMAT format, const uint8_t* blocks, UINT width, UINT height, uint32_t* argb);
-
 }  // namespace platform::d3d8

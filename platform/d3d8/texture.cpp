@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/d3d8/device.h"
+#include "platform/d3d8/dxt.h"
 
 namespace platform::d3d8 {
 
