@@ -174,4 +174,31 @@ TEST(Archives, PackerNamesWhatIsWrong) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(Archives, AnIndependentDecoderExtractsEveryEntry) {
+  const std::string module = VELMORA_SOURCE_DIR "/tools/node_modules/node-unrar-js";
+  if (!std::filesystem::exists(module) || assets::Run("node --version > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "node and node-unrar-js are not installed (tools/install-test-tools.sh)";
+  std::string dir = assets::MakeTempDir("unrar");
+  std::string command = "node " VELMORA_SOURCE_DIR "/tests/assets/unrar_check.js " + module;
+  const char* const archives[] = {"scene.rar", "interface.rar", "logo.rar"};
+  for (const char* a : archives) command += " " + kMedia + "/" + a;
+  ASSERT_EQ(assets::Run(command + " > " + dir + "/out"), 0);
+  std::ifstream in(dir + "/out");
+  for (const char* a : archives) {
+    SCOPED_TRACE(a);
+    Archive ours = Open(a);
+    std::string path;
+    size_t headers = 0, files = 0, bytes = 0;
+    int solid = -1;
+    ASSERT_TRUE(in >> path >> headers >> files >> bytes >> solid);
+    size_t expectedBytes = 0;
+    for (const Entry& e : ours.entries) expectedBytes += e.size;
+    EXPECT_EQ(headers, ours.entries.size());
+    EXPECT_EQ(files, ours.entries.size());
+    EXPECT_EQ(bytes, expectedBytes);
+    EXPECT_EQ(solid, std::string(a) == "scene.rar" ? 1 : 0);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
