@@ -199,6 +199,10 @@ bool RenderThroughDirect3D(const std::string& media, int width, int height, cons
       device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
       device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
       device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+      // As the saver's frames find it once its particles have drawn: alpha = texture x diffuse.
+      device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+      device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+      device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
       scene.UpdateFramesFromWorld();
       SetupLights(device, scene.GetCenter());
 
