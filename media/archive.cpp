@@ -64,7 +64,6 @@ Block NextFileHeader() {
     uint32_t next = pos + fh.headSize;
     if (fh.headFlags & kLongBlock) next += fh.packSize;
     if (next <= pos) return Block::kNone;
-    g.lastBlockType = fh.headType;
     if (fh.headType == kFileBlock) {
       g.fileHeader = fh;
       g.blockPos = pos;

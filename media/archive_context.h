@@ -79,7 +79,6 @@ struct ArchiveContext {
   FileHeader fileHeader;
   uint32_t blockPos;
   uint32_t nextBlockPos;
-  uint8_t lastBlockType;
   uint32_t crcTable[256];
 
   // Heap blocks that live for one call.
@@ -101,7 +100,6 @@ struct ArchiveContext {
   uint32_t inAddr;
   uint32_t inBit;
   uint32_t readTop;
-  bool inputExhausted;  // a refill found no packed bytes left
   uint32_t dataEnd;     // end of the real packed bytes in inBuf once exhausted
 
   // Decoder state.

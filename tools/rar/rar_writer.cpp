@@ -166,6 +166,10 @@ ArchiveWriter::~ArchiveWriter() = default;
 
 namespace {
 
+void CheckOpen(bool finished) {
+  if (finished) throw std::logic_error("the archive is already finished");
+}
+
 void CheckFits(const std::string& name, uint64_t size) {
   if (size > 0xFFFFFFFFu) throw std::length_error(name + ": RAR 2.0 entries are smaller than 4 GiB");
   if (name.size() > 65000) throw std::length_error("entry name longer than 65000 bytes");
@@ -177,6 +181,7 @@ void ArchiveWriter::AddFile(const std::string& name, std::span<const uint8_t> da
                             uint32_t attributes) {
   CheckFits(name, data.size());
   Impl& m = *impl_;
+  CheckOpen(m.finished);
   PendingEntry e;
   e.name = name;
   std::replace(e.name.begin(), e.name.end(), '/', '\\');
@@ -225,6 +230,7 @@ void ArchiveWriter::AddFile(const std::string& name, std::span<const uint8_t> da
 void ArchiveWriter::AddDirectory(const std::string& name, uint32_t dosTime, uint32_t attributes) {
   CheckFits(name, 0);
   Impl& m = *impl_;
+  CheckOpen(m.finished);
   PendingEntry e;
   e.name = name;
   std::replace(e.name.begin(), e.name.end(), '/', '\\');
@@ -238,6 +244,7 @@ void ArchiveWriter::AddDirectory(const std::string& name, uint32_t dosTime, uint
 
 std::vector<uint8_t> ArchiveWriter::Finish() {
   Impl& m = *impl_;
+  CheckOpen(m.finished);
   if (m.open) m.encoder.Close(*m.open);
   m.open = nullptr;
   m.Flush();

@@ -51,7 +51,7 @@ class ArchiveWriter {
                uint32_t attributes = 0x20);
   void AddDirectory(const std::string& name, uint32_t dosTime, uint32_t attributes = 0x10);
 
-  // The whole archive. The writer cannot be used afterwards.
+  // The whole archive. Afterwards every call throws std::logic_error.
   std::vector<uint8_t> Finish();
 
   const WriterStats& Stats() const;
