@@ -159,9 +159,10 @@ Image BrickWallPassage(int size) {
 
 // Large dressed sandstone blocks with fine joints and chisel strokes.
 Image ArchStone(int size) {
-  MasonryStyle s{6, 2, 0.008f, 0.012f,
-                 {Rgb(140, 122, 98), Rgb(176, 156, 124), Rgb(122, 112, 98), Rgb(162, 138, 106), Rgb(150, 136, 116)},
-                 Rgb(80, 72, 64), 0.008f, 0.3f, 201};
+  MasonryStyle s{6, 2, 0.01f, 0.014f,
+                 {Rgb(128, 108, 84), Rgb(170, 148, 114), Rgb(108, 98, 86), Rgb(150, 124, 92), Rgb(140, 126, 106),
+                  Rgb(118, 100, 80)},
+                 Rgb(64, 58, 52), 0.01f, 0.5f, 201};
   Masonry m = BuildMasonry(size, s);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
@@ -170,7 +171,7 @@ Image ArchStone(int size) {
       float stroke = NoiseXY(u + v, u - v, 4, 96, 210) * 0.06f;
       m.height.At(x, y) += stroke * Smoothstep(0.3f, 0.8f, m.height.At(x, y));
     }
-  return FinishMasonry(m, 4.0f, 0.3f, 202);
+  return FinishMasonry(m, 7.0f, 0.3f, 202);
 }
 
 // Worn floor flagstones: courses of rectangular slabs of random length,
