@@ -176,3 +176,47 @@ TEST_F(StateTracking, UnknownStatesAreStoredAndNeverFail) {
 
 }  // namespace
 }  // namespace d3d8_test
+
+namespace d3d8_test {
+namespace {
+
+using WindowLoss = DeviceTest;
+
+TEST_F(WindowLoss, MinimisingTheFullScreenWindowLosesTheDevice) {
+  ShowWindow(window, SW_MINIMIZE);
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  if (device->TestCooperativeLevel() == D3D_OK) GTEST_SKIP() << "this video driver does not minimise windows";
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  ShowWindow(window, SW_RESTORE);
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  EXPECT_EQ(device->Reset(&params), D3D_OK);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+}
+
+TEST_F(WindowLoss, ResetTakesTheNewSize) {
+  D3DPRESENT_PARAMETERS bigger = params;
+  bigger.BackBufferWidth = 200;
+  bigger.BackBufferHeight = 100;
+  ASSERT_EQ(device->Reset(&bigger), D3D_OK);
+  D3DVIEWPORT8 vp{};
+  device->GetViewport(&vp);
+  EXPECT_EQ(vp.Width, 200u);
+  EXPECT_EQ(vp.Height, 100u);
+  IDirect3DSurface8* back = nullptr;
+  device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+  D3DSURFACE_DESC desc{};
+  back->GetDesc(&desc);
+  EXPECT_EQ(desc.Width, 200u);
+  back->Release();
+  // A refused reset leaves the device as it was.
+  D3DPRESENT_PARAMETERS bad = params;
+  bad.BackBufferCount = 7;
+  EXPECT_EQ(device->Reset(&bad), D3DERR_INVALIDCALL);
+  device->GetViewport(&vp);
+  EXPECT_EQ(vp.Width, 200u);
+}
+
+}  // namespace
+}  // namespace d3d8_test
