@@ -81,16 +81,32 @@ Mesh BuildChimney() {
   MeshBuilder b;
   b.AddMaterial(TexturedMaterial("fireplace.jpg"));
   uint32_t soot = b.AddMaterial(TexturedMaterial("fireplace.jpg", {0.35f, 0.3f, 0.28f, 1}));
-  const float s = 1 / 80.f;
-  b.Box({-74, -4, -44}, {74, 0, 20}, s, 4);                      // hearth slab
-  b.Box({-62, 0, -25}, {-40, 118, 70}, s, 4);                    // jambs
-  b.Box({40, 0, -25}, {62, 118, 70}, s, 4);
-  b.Box({-72, 118, -36}, {72, 132, 70}, s);                      // mantel
-  b.Box({-60, 132, -16}, {60, kWallHeight - 4, 70}, s, 4);       // breast
-  b.Box({-66, 200, -22}, {66, 212, 70}, s);                      // moulding
+  const float s = 1 / 80.f, front = -25, back = 70;
+  b.Box({-74, 0, -44}, {74, 3, 20}, s, 4);                       // hearth slab, clear of the floor
+  b.Box({-62, 0, front}, {-40, 118, back}, s, 4);                // jambs
+  b.Box({40, 0, front}, {62, 118, back}, s, 4);
+  // An arch over the fire opening: spandrel faces and the soffit under it.
+  const int n = 10;
+  const float spring = 78, r = 40;
+  for (int k = 0; k < n; ++k) {
+    float a0 = kPi - kPi * k / n, a1 = kPi - kPi * (k + 1) / n;
+    Vec3 p0{r * std::cos(a0), spring + 0.8f * r * std::sin(a0), front};
+    Vec3 p1{r * std::cos(a1), spring + 0.8f * r * std::sin(a1), front};
+    b.QuadFacing(p0, {p0.x, 118, front}, {p1.x, 118, front}, p1, {0, 0, -1}, s);
+    Vec3 mid = (p0 + p1) * 0.5f;
+    b.QuadFacing(p0, p1, p1 + Vec3{0, 0, 59}, p0 + Vec3{0, 0, 59}, Vec3{-mid.x, spring - mid.y, 0}, s);
+  }
+  b.Box({-72, 118, -36}, {72, 132, back}, s);                    // mantel shelf
+  // Hood narrowing from the mantel to the breast.
+  const float y0 = 132, y1 = 220, w0 = 62, w1 = 46, d0 = -18, d1 = -8;
+  b.QuadFacing({-w0, y0, d0}, {-w1, y1, d1}, {w1, y1, d1}, {w0, y0, d0}, {0, 0.2f, -1}, s);
+  b.QuadFacing({-w0, y0, d0}, {-w0, y0, back}, {-w1, y1, back}, {-w1, y1, d1}, {-1, 0.2f, 0}, s);
+  b.QuadFacing({w0, y0, d0}, {w1, y1, d1}, {w1, y1, back}, {w0, y0, back}, {1, 0.2f, 0}, s);
+  b.Box({-w1 - 4, y1, d1 - 4}, {w1 + 4, y1 + 10, back}, s);      // moulding
+  b.Box({-w1, y1 + 10, d1}, {w1, kWallHeight - 4, back}, s, 4);  // breast up to the vault
   b.Use(soot);
-  b.Box({-40, 0, 34}, {40, 118, 70}, s, 4);                      // fire back
-  b.Box({-40, 104, -22}, {40, 118, 34}, s, 8);                   // firebox roof
+  b.Box({-40, 0, 34}, {40, 118, back}, s, 4);                    // fire back
+  b.Box({-40, 112, front}, {40, 118, 34}, s, 8);                 // firebox roof
   return b.Build();
 }
 
