@@ -38,7 +38,6 @@ enum DirtyBits : uint32_t {
   kDirtyAlphaTest = 1u << 10,
   kDirtyStencil = 1u << 11,
   kDirtySamplers = 1u << 12,
-  kDirtyTextures = 1u << 13,
   kDirtyViewport = 1u << 14,
   kDirtyTextureFactor = 1u << 15,
   kDirtyAll = 0xffffffffu

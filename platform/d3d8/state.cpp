@@ -292,7 +292,6 @@ HRESULT D3D8Device::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) {
   auto* texture = static_cast<D3D8Texture*>(pTexture);
   if (m_state.textures[Stage].Get() == texture) return D3D_OK;
   m_state.textures[Stage].Reset(texture);
-  m_state.dirty |= kDirtyTextures;
   return D3D_OK;
 }
 

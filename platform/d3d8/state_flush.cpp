@@ -326,12 +326,11 @@ bool D3D8Device::FlushState(const VertexLayout& layout, bool blendedOnCpu) {
                       StencilOperation(rs[D3DRS_STENCILPASS]));
     m_cache.StencilMask(rs[D3DRS_STENCILWRITEMASK]);
   }
-  if (d & kDirtyTextures) {
-    for (int s = 0; s < kShaderStages; ++s) {
-      D3D8Texture* texture = m_state.textures[static_cast<size_t>(s)].Get();
-      m_cache.BindTexture(s, texture ? texture->GlTexture() : m_whiteTexture);
-      m_cache.BindSampler(s, m_samplers[static_cast<size_t>(s)]);
-    }
+  // Textures are pushed every draw (the cache drops repeats): uploads between draws rebind unit 0.
+  for (int s = 0; s < kShaderStages; ++s) {
+    D3D8Texture* texture = m_state.textures[static_cast<size_t>(s)].Get();
+    m_cache.BindTexture(s, texture ? texture->GlTexture() : m_whiteTexture);
+    m_cache.BindSampler(s, m_samplers[static_cast<size_t>(s)]);
   }
   if (d & kDirtySamplers) FlushSamplers();
   UpdateUniforms(blendedOnCpu);

@@ -49,6 +49,21 @@ TEST_F(Surfaces, TextureFormatsSampleAsTheirBitsSay) {
   }
 }
 
+TEST_F(Surfaces, FillingAnotherTextureLeavesTheBoundOneInPlace) {
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  IDirect3DTexture8* red = MakeTexture(4, 4, D3DFMT_X8R8G8B8, [](UINT, UINT, UINT) { return 0xffff0000u; });
+  device->SetTexture(0, red);
+  ClearAll();
+  DrawScreenQuad(0, 0, kWidth, kHeight, 0xffffffff);
+  // A texture made and filled between two draws (as a loader does mid-frame).
+  IDirect3DTexture8* green = MakeTexture(4, 4, D3DFMT_X8R8G8B8, [](UINT, UINT, UINT) { return 0xff00ff00u; });
+  DrawScreenQuad(0, 0, kWidth, kHeight, 0xffffffff);
+  EXPECT_TRUE(ColourNear(Pixel(kWidth / 2, kHeight / 2), 0xffff0000, 0));
+  device->SetTexture(0, nullptr);
+  green->Release();
+  red->Release();
+}
+
 TEST_F(Surfaces, Dxt1BlocksDecode) {
   IDirect3DTexture8* texture = nullptr;
   ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &texture), D3D_OK);
