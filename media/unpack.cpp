@@ -225,8 +225,12 @@ void CopyMatch(uint32_t length, uint32_t distance) {
   uint32_t dest = g.unpPos;
   uint32_t src = (dest - distance) & kWindowMask;
   if (src + length <= kWindowSize && dest + length <= kWindowSize) {
-    // Byte by byte on purpose: a short distance repeats what was just written.
-    for (uint32_t i = 0; i < length; i++) window[dest + i] = window[src + i];
+    if (distance >= length) {
+      std::memcpy(window + dest, window + src, length);  // source and destination apart
+    } else {
+      // Byte by byte on purpose: a short distance repeats what was just written.
+      for (uint32_t i = 0; i < length; i++) window[dest + i] = window[src + i];
+    }
     g.unpPos = (dest + length) & kWindowMask;
     return;
   }
