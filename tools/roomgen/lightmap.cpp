@@ -157,8 +157,8 @@ std::vector<LightMapJob> LightMapBaker::RoomJobs() {
   return {
       {"floor", 256, 256, {"floor"}, {"floor", "gold"}, false},
       {"ceiling", 124, 124, {"dome"}, {"dome"}, false, 1.6f},
-      {"wall1", 512, 124, {"wall02", "wall03", "wall04"}, {}, true},
-      {"wall2", 512, 124, {"wall01"}, {"wall01"}, true},
+      {"wall1", 512, 124, {"wall02", "wall03", "wall04"}, {}, true, 1, 2},
+      {"wall2", 512, 124, {"wall01"}, {"wall01"}, true, 1, 2},
   };
 }
 
@@ -189,6 +189,36 @@ bool LightMapBaker::TexelPoint(const LightMapJob& job, const std::string& surfac
 }
 
 std::vector<RgbImage> LightMapBaker::Bake(const LightMapJob& job) const {
+  if (job.coarse <= 1) return BakeGrid(job);
+  LightMapJob small = job;
+  small.width = std::max(1, job.width / job.coarse);
+  small.height = std::max(1, job.height / job.coarse);
+  std::vector<RgbImage> coarse = BakeGrid(small);
+  // Bilinear resampling, texel centres to texel centres.
+  std::vector<RgbImage> out(coarse.size());
+  for (size_t k = 0; k < coarse.size(); ++k) {
+    const RgbImage& c = coarse[k];
+    RgbImage& img = out[k];
+    img.width = job.width;
+    img.height = job.height;
+    img.rgb.resize(size_t(img.width) * img.height * 3);
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        float fx = (x + 0.5f) * c.width / img.width - 0.5f, fy = (y + 0.5f) * c.height / img.height - 0.5f;
+        int x0 = std::clamp(int(std::floor(fx)), 0, c.width - 1), y0 = std::clamp(int(std::floor(fy)), 0, c.height - 1);
+        int x1 = std::min(x0 + 1, c.width - 1), y1 = std::min(y0 + 1, c.height - 1);
+        float ax = std::clamp(fx - x0, 0.f, 1.f), ay = std::clamp(fy - y0, 0.f, 1.f);
+        for (int ch = 0; ch < 3; ++ch) {
+          auto at = [&](int px, int py) { return float(c.rgb[(size_t(py) * c.width + px) * 3 + ch]); };
+          float v = (at(x0, y0) * (1 - ax) + at(x1, y0) * ax) * (1 - ay) + (at(x0, y1) * (1 - ax) + at(x1, y1) * ax) * ay;
+          img.rgb[(size_t(y) * img.width + x) * 3 + ch] = uint8_t(std::lround(v));
+        }
+      }
+  }
+  return out;
+}
+
+std::vector<RgbImage> LightMapBaker::BakeGrid(const LightMapJob& job) const {
   const int w = job.width, h = job.height, nl = int(impl_->lights.size());
   std::vector<std::array<float, 3>> acc(size_t(w) * h * kFlickerStates, {0, 0, 0});
   std::vector<int> hits(size_t(w) * h, 0);

@@ -33,6 +33,9 @@ struct LightMapJob {
   // Light bounced from the room's floor and hoard, which the direct light leaves out,
   // as a factor on the direct light (the vault sees mostly bounced light).
   float bounce = 1;
+  // Bake on a grid this many times coarser and resample it to the image size (the
+  // soft light of the wall sets loses nothing, and they are the slow ones).
+  int coarse = 1;
 };
 
 constexpr int kFlickerStates = 10;
@@ -51,6 +54,8 @@ class LightMapBaker {
   static std::vector<LightMapJob> RoomJobs();
 
  private:
+  std::vector<RgbImage> BakeGrid(const LightMapJob& job) const;
+
   struct Impl;
   Impl* impl_;
 };
