@@ -78,6 +78,9 @@ bool X11Create(WindowRecord& w) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
+  // The title is visible to other programs. No WM_CLASS: FindWindowA by class
+  // looks at top-level windows only, so a preview must not hide a saver start.
+  XStoreName(d, child, w.title.c_str());
   XSelectInput(d, child, ExposureMask | StructureNotifyMask);
   w.xWindow = child;
   XFlush(d);
@@ -104,7 +107,13 @@ void X11Show(WindowRecord& w, bool visible) {
   trap.Failed();
 }
 
-void X11SetTitle(WindowRecord&) {}  // a child has no title bar
+void X11SetTitle(WindowRecord& w) {
+  Display* d = X();
+  if (!d || !w.xWindow) return;
+  XErrorTrap trap(d);
+  XStoreName(d, w.xWindow, w.title.c_str());
+  trap.Failed();
+}
 
 void X11SetGeometry(WindowRecord& w) {
   Display* d = X();
