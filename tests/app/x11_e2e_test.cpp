@@ -3,7 +3,11 @@
 // preview child. Skipped when Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 
+#include <stb_image.h>
+
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/app/process_helpers.h"
 
@@ -13,6 +17,41 @@ using e2e::Quote;
 using e2e::Sandbox;
 
 const std::string kExe = VELMORA_EXE;
+const std::string kPreviewBitmap = VELMORA_PREVIEW_BITMAP;
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgb;
+};
+
+bool LoadImage(const std::filesystem::path& path, Image* image) {
+  int channels = 0;
+  unsigned char* data = stbi_load(path.c_str(), &image->width, &image->height, &channels, 3);
+  if (data == nullptr) return false;
+  image->rgb.assign(data, data + static_cast<size_t>(image->width) * image->height * 3);
+  stbi_image_free(data);
+  return true;
+}
+
+// Mean absolute channel difference between a region of the screen and the same region of a picture.
+double MeanDifference(const Image& screen, const Image& picture, int x0, int y0, int w, int h) {
+  double sum = 0;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x)
+      for (int c = 0; c < 3; ++c)
+        sum += std::abs(screen.rgb[(static_cast<size_t>(y) * screen.width + x) * 3 + c] -
+                        picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3 + c]);
+  return sum / (3.0 * w * h);
+}
+
+double MeanLevel(const Image& image, int x0, int y0, int w, int h) {
+  double sum = 0;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x)
+      for (int c = 0; c < 3; ++c) sum += image.rgb[(static_cast<size_t>(y) * image.width + x) * 3 + c];
+  return sum / (3.0 * w * h);
+}
 
 class X11Test : public testing::Test {
  protected:
@@ -43,7 +82,7 @@ class X11Test : public testing::Test {
   }
 
   // Runs an X tool against the virtual display.
-  e2e::Result X(const std::string& command) { return box.Run("DISPLAY=" + display + " " + command); }
+  e2e::Result X(const std::string& command) { return box.Run("export DISPLAY=" + display + "; " + command); }
 
   // The ids of windows whose WM_CLASS is the saver's class.
   std::vector<std::string> SaverWindows() {
@@ -60,12 +99,14 @@ class X11Test : public testing::Test {
     return ids;
   }
 
+  // The first saver window once it is on screen (input reaches mapped windows only).
   std::string WaitForSaverWindow() {
     std::string id;
     Sandbox::WaitFor([&] {
       const auto ids = SaverWindows();
-      if (!ids.empty()) id = ids.front();
-      return !id.empty();
+      if (ids.empty()) return false;
+      id = ids.front();
+      return X("xwininfo -id " + id).output.find("IsViewable") != std::string::npos;
     });
     return id;
   }
@@ -160,6 +201,78 @@ TEST_F(X11Test, OpenConfigurationDialogKeepsTheSaverFromStarting) {
   EXPECT_EQ(saver.status, 0);
   EXPECT_EQ(saver.output, "");
   EXPECT_TRUE(SaverWindows().empty());
+}
+
+TEST_F(X11Test, MouseMovesEndTheRunUnlessSwitchedOff) {
+  for (const bool exitOnMove : {false, true}) {
+    WriteRegistry(exitOnMove ? "\"ExitOnMouseMove\"=dword:00000002" : "\"ExitOnMouseMove\"=dword:00000001");
+    const long saver = StartSaver("/t", exitOnMove ? "saver_on" : "saver_off");
+    const std::string window = WaitForSaverWindow();
+    ASSERT_FALSE(window.empty());
+    std::string moves;
+    for (int i = 0; i < 40; ++i)
+      moves += "xdotool mousemove --window " + window + " " + std::to_string(10 + i * 7) + " " +
+               std::to_string(20 + i * 5) + "; ";
+    X(moves);
+    if (exitOnMove) {
+      EXPECT_TRUE(Exited(saver)) << "forty mouse moves did not end the run";
+    } else {
+      X("sleep 1");
+      EXPECT_TRUE(box.Alive(saver)) << "mouse moves ended the run with ExitOnMouseMove off";
+      box.Stop(saver);
+      ASSERT_TRUE(Exited(saver));
+      // A killed saver cannot withdraw its window record; the next start must not see it.
+      box.Run("rm -f " + Quote((box.Dir() / "run").string()) + "/velmora3d/*");
+    }
+  }
+}
+
+TEST_F(X11Test, PreviewShowsItsPictureInAChildOfTheGivenWindow) {
+  if (box.Run("command -v import").status != 0) GTEST_SKIP() << "import (imagemagick) is not installed";
+  Image picture;
+  ASSERT_TRUE(LoadImage(kPreviewBitmap, &picture)) << kPreviewBitmap;
+  const long host = box.Start("env DISPLAY=" + display + " xmessage -title host -geometry 300x200 " +
+                                  "'                                                       '",
+                              "host");
+  started.push_back(host);
+  std::string hostId;
+  ASSERT_TRUE(Sandbox::WaitFor([&] {
+    const auto r = X("xdotool search --name '^host$'");
+    hostId = r.output.substr(0, r.output.find('\n'));
+    return r.status == 0 && !hostId.empty();
+  }));
+  const long preview = StartSaver("/p " + hostId, "preview");
+
+  // The child carries the saver's title and covers the host's client area.
+  std::string child;
+  ASSERT_TRUE(Sandbox::WaitFor([&] {
+    const std::string tree = X("xwininfo -children -id " + hostId).output;
+    const size_t at = tree.find("\"D3D SS\"");
+    if (at == std::string::npos) return false;
+    const size_t start = tree.rfind("0x", at);
+    child = tree.substr(start, tree.find(' ', start) - start);
+    return true;
+  })) << box.Log("preview");
+  const std::string info = X("xwininfo -id " + child).output;
+  EXPECT_NE(info.find("Width: 300"), std::string::npos) << info;
+  EXPECT_NE(info.find("Height: 200"), std::string::npos) << info;
+
+  // The still picture at (0, 0) in its own size; the rest of the child stays black.
+  const auto shot = box.Dir() / "child.png";
+  double pictureError = 1e9;
+  double outsideLevel = 1e9;
+  Sandbox::WaitFor([&] {
+    Image screen;
+    if (X("import -window " + child + " " + Quote(shot.string())).status != 0 || !LoadImage(shot, &screen) ||
+        screen.width < picture.width + 20 || screen.height < picture.height)
+      return false;
+    pictureError = MeanDifference(screen, picture, 2, 2, picture.width - 4, picture.height - 4);
+    outsideLevel = MeanLevel(screen, picture.width + 4, 0, screen.width - picture.width - 4, screen.height);
+    return pictureError < 4.0 && outsideLevel < 1.0;
+  });
+  EXPECT_LT(pictureError, 4.0) << "the child does not show the preview bitmap";
+  EXPECT_LT(outsideLevel, 1.0) << "the child is not black beside the picture";
+  EXPECT_TRUE(box.Alive(preview));
 }
 
 }  // namespace
