@@ -203,26 +203,36 @@ Mesh BuildBigShield(const char* texture, float k) {
 Mesh BuildSword(float len) {
   MeshBuilder b;
   b.AddMaterial(MetalMaterial("sword.jpg", {0.9f, 0.9f, 0.95f, 1}));
+  // The texture: polished steel along u in its upper part (v 0..0.6), a gilt band
+  // (v about 0.72) and the leather grip (v 0.8..1).
   // Blade along +x from the guard; a low diamond section.
-  const float w = 3.2f, t = 0.8f, grip = len * 0.2f;
+  const float w = 3.2f, t = 0.8f, grip = len * 0.2f, taper = len - 12;
   Vec3 tip{len, 0, 0};
   Vec3 e[4] = {{0, w, 0}, {0, 0, -t}, {0, -w, 0}, {0, 0, t}};
-  Vec3 e2[4] = {{len - 12, w * 0.8f, 0}, {len - 12, 0, -t}, {len - 12, -w * 0.8f, 0}, {len - 12, 0, t}};
+  Vec3 e2[4] = {{taper, w * 0.8f, 0}, {taper, 0, -t}, {taper, -w * 0.8f, 0}, {taper, 0, t}};
+  const float across[4] = {0.04f, 0.3f, 0.56f, 0.3f};
   for (int i = 0; i < 4; ++i) {
     int j = (i + 1) % 4;
     Vec3 out = Normalize(e[i] + e[j]);
-    b.QuadFacing(e[i], e2[i], e2[j], e[j], out, 1 / len);
-    Vec3 a = e2[i], c = e2[j];
-    if (Dot(Cross(a - tip, c - tip), out) > 0)
-      b.Facet(tip, a, c, {1, 0.5f}, {0.9f, 0}, {0.9f, 1});
+    Vec2 a{0, across[i]}, c{0, across[j]}, a2{taper / len, across[i]}, c2{taper / len, across[j]};
+    if (Dot(Cross(e2[i] - e[i], e2[j] - e[i]), out) > 0)
+      b.Quad(e[i], e2[i], e2[j], e[j], a, a2, c2, c);
     else
-      b.Facet(tip, c, a, {1, 0.5f}, {0.9f, 1}, {0.9f, 0});
+      b.Quad(e[i], e[j], e2[j], e2[i], a, c, c2, a2);
+    if (Dot(Cross(e2[i] - tip, e2[j] - tip), out) > 0)
+      b.Facet(tip, e2[i], e2[j], {1, 0.3f}, a2, c2);
+    else
+      b.Facet(tip, e2[j], e2[i], {1, 0.3f}, c2, a2);
   }
+  size_t first = b.VertexCount();
   b.Box({-2, -9, -2}, {1.5f, 9, 2}, 1 / 20.f);  // guard
+  b.MapUV(first, [](Vec3 p) { return Vec2{p.y / 18 + 0.5f, 0.72f}; });
+  first = b.VertexCount();
   b.SetTransform(Mat4::RotationZ(kPi / 2) * Mat4::Translation({-2, 0, 0}));
   b.Lathe({{1.4f, 0}, {1.6f, grip * 0.5f}, {1.4f, grip}}, 6, 1 / 20.f);
   b.SetTransform(Mat4::Identity());
   b.Sphere({-2 - grip - 1.5f, 0, 0}, {2.5f, 2.5f, 2.5f}, 4, 6);
+  b.MapUV(first, [&](Vec3 p) { return Vec2{-p.x / grip, 0.8f + 0.2f * (0.5f + 0.5f * std::atan2(p.y, p.z) / kPi)}; });
   return b.Build();
 }
 
@@ -325,7 +335,9 @@ Mesh BuildPedestal(float h) {
 Mesh BuildBrazier(float top) {
   MeshBuilder b;
   b.AddMaterial(MetalMaterial("torch.jpg", {0.4f, 0.36f, 0.32f, 1}));
-  uint32_t coals = b.AddMaterial(TexturedMaterial("fireplace.jpg", {0.35f, 0.2f, 0.15f, 1}));
+  Material ember = TexturedMaterial("fireplace.jpg", {0.35f, 0.2f, 0.15f, 1});
+  ember.emissive = {0.55f, 0.16f, 0.03f, 1};  // smouldering incense
+  uint32_t coals = b.AddMaterial(ember);
   for (int i = 0; i < 3; ++i) {
     float a = 2 * kPi * i / 3;
     Vec3 foot{24 * std::cos(a), 0, 24 * std::sin(a)}, knee{10 * std::cos(a), top * 0.55f, 10 * std::sin(a)};

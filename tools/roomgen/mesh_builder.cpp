@@ -206,6 +206,14 @@ void MeshBuilder::ProjectUV(size_t first, Vec3 origin, Vec3 uAxis, Vec3 vAxis) {
   }
 }
 
+void MeshBuilder::MapUV(size_t first, const std::function<Vec2(Vec3)>& uv) {
+  for (size_t i = first; i < pos_.size(); ++i) {
+    Vec2 t = uv(pos_[i]);
+    uv_[2 * i] = t.x;
+    uv_[2 * i + 1] = t.y;
+  }
+}
+
 void MeshBuilder::Facet(Vec3 a, Vec3 b, Vec3 c, Vec2 ta, Vec2 tb, Vec2 tc) {
   Vec3 n = Normalize(Cross(b - a, c - a));
   uint32_t i = Vertex(a, n, ta.x, ta.y), j = Vertex(b, n, tb.x, tb.y), k = Vertex(c, n, tc.x, tc.y);

@@ -54,6 +54,8 @@ class MeshBuilder {
   // Planar texture coordinates for the vertices from `first` on (world positions):
   // u = (p - origin) . uAxis, v = (p - origin) . vAxis.
   void ProjectUV(size_t first, Vec3 origin, Vec3 uAxis, Vec3 vAxis);
+  // Texture coordinates for the vertices from `first` on, from their world positions.
+  void MapUV(size_t first, const std::function<Vec2(Vec3)>& uv);
   size_t VertexCount() const { return pos_.size(); }
   // Flat triangle with its own three vertices (faceted look).
   void Facet(Vec3 a, Vec3 b, Vec3 c, Vec2 ta, Vec2 tb, Vec2 tc);

@@ -120,7 +120,7 @@ RoomModel BuildRoom() {
     ++k;
   }
   // Wall 0: crossed swords either side of a small shield, another below.
-  put.OnWall("s_shield01", 0, 0, 128, 3, BuildBigShield("s_shield.jpg", 0.62f));
+  put.OnWall("s_shield01", 0, 0, 128, 3, BuildRoundShield("s_shield.jpg", 19));
   put.OnWall("s_shield", 0, 0, 72, 4, BuildRoundShield("s_shield.jpg", 13));
   put.OnWall("Swords01", 0, -46, 125, 0, BuildCrossedSwords());
   put.OnWall("Swords02", 0, 46, 125, 0, BuildCrossedSwords());
