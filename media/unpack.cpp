@@ -225,7 +225,7 @@ void CopyMatch(uint32_t length, uint32_t distance) {
   uint32_t dest = g.unpPos;
   uint32_t src = (dest - distance) & kWindowMask;
   if (src + length <= kWindowSize && dest + length <= kWindowSize) {
-    if (distance >= length) {
+    if (distance >= length && distance <= kWindowSize - length) {
       std::memcpy(window + dest, window + src, length);  // source and destination apart
     } else {
       // Byte by byte on purpose: a short distance repeats what was just written.

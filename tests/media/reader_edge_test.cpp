@@ -156,8 +156,12 @@ TEST(ReaderEdge, OverlappingMatchRepeatsAndEarlyMatchReadsZeros) {
   s.Match(12, 1);   // distance 1: "b" twelve times more
   s.Match(6, 2);    // "bb" pattern continues
   s.Match(4, 100);  // reaches back before the entry's first byte: zeros
+  // Distances of about the window size: source and destination overlap across
+  // the window's end, so this too is a byte-by-byte copy (of zeros here).
+  s.Match(200, 0x100000 - 100);
+  s.Match(200, 0x100000);
   std::vector<uint8_t> expected = Bytes("ab" + std::string(18, 'b'));
-  expected.insert(expected.end(), 4, 0);
+  expected.insert(expected.end(), 4 + 2 * (200 + 2), 0);  // far matches are 2 longer
   std::vector<uint8_t> a = CraftMainHeader(0);
   AppendEntry(a, PackedEntry("overlap.bin", s.Finish(), expected));
   auto out = Extract(a, "overlap.bin");
