@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include "tests/support/temp_dir.h"
 
 namespace e2e {
 
@@ -34,8 +35,7 @@ struct Result {
 // A folder for one test's files: its registry lives in <dir>/config.
 class Sandbox {
  public:
-  explicit Sandbox(const std::string& name) : dir(fs::path(testing::TempDir()) / "velmora_e2e" / name) {
-    fs::remove_all(dir);
+  explicit Sandbox(const std::string& name) : dir(velmora::test::FreshTestDir("e2e-" + name)) {
     fs::create_directories(dir / "config");
     fs::create_directories(dir / "run");
     fs::permissions(dir / "run", fs::perms::owner_all, fs::perm_options::replace);

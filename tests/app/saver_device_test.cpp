@@ -12,6 +12,7 @@
 #include "d3d/vertex_buffer_pool.h"
 #include "platform/d3d8/test_hooks.h"
 #include "tests/app/saver_test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -55,9 +56,8 @@ TEST_F(SaverDeviceTest, CaptureTakesEachPresentedFrameAndEndsTheRun) {
   ASSERT_EQ(saver.CreateD3DDevice(saver.MainWindow()), 0);
   CaptureOptions options;
   options.enabled = true;
-  options.directory = (fs::path(testing::TempDir()) / "saver_device_capture").string();
+  options.directory = (velmora::test::FreshTestDir("saver_device_capture") / "frames").string();
   options.frames = 2;
-  fs::remove_all(options.directory);
   FrameCapture capture(options);
   ASSERT_TRUE(capture.Prepare());
   saver.SetCapture(&capture);
@@ -77,9 +77,7 @@ class SaverDeviceLogTest : public testing::Test {
  protected:
   void SetUp() override {
     previous = fs::current_path();
-    dir = fs::path(testing::TempDir()) / "saver_device_log";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = velmora::test::FreshTestDir("saver_device_log");
     fs::current_path(dir);
   }
   void TearDown() override { fs::current_path(previous); }

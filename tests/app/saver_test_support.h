@@ -10,15 +10,15 @@
 
 #include "app/saver_app.h"
 #include "platform/win32.h"
+#include "tests/support/temp_dir.h"
 
 // Saver windows are announced to other processes through the runtime
 // directory; tests running side by side each get their own.
 inline void UseOwnRuntimeDirectory() {
   namespace fs = std::filesystem;
   const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path dir = fs::path(testing::TempDir()) / "velmora_runtime" /
-                       (std::string(test->test_suite_name()) + "." + test->name());
-  fs::create_directories(dir);
+  const fs::path dir =
+      velmora::test::FreshTestDir(std::string("runtime-") + test->test_suite_name() + "." + test->name());
   fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
   setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
 }

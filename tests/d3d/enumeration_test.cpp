@@ -12,6 +12,7 @@
 
 #include "app/saver_log.h"
 #include "tests/d3d/fake_direct3d.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -190,8 +191,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 TEST(EnumerationLogTest, WritesItsMilestonesAndErrorText) {
-  const auto dir = std::filesystem::path(testing::TempDir()) / "enumeration_log";
-  std::filesystem::create_directories(dir);
+  const auto dir = velmora::test::FreshTestDir("enumeration_log");
   const auto file = dir / "Saver_Log.txt";
 
   SaverLog log;
