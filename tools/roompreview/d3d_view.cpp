@@ -181,6 +181,8 @@ bool RenderThroughDirect3D(const std::string& media, int width, int height, cons
     D3DXMatrixPerspectiveFovLH(&proj, D3DX_PI / 4, float(width) / float(height), 10, 1500);
     D3DXMatrixIdentity(&identity);
     for (const Shot& shot : shots) {
+      // A shot may ask for the room's animation to have run for a while first.
+      if (shot.time > 0) scene.FrameMove(shot.time);
       D3DXVECTOR3 eye(shot.eye.x, shot.eye.y, shot.eye.z), at(shot.at.x, shot.at.y, shot.at.z), up(0, 1, 0);
       D3DXMATRIX view;
       D3DXMatrixLookAtLH(&view, &eye, &at, &up);

@@ -14,6 +14,7 @@ namespace roompreview {
 struct Shot {
   std::string path;
   roomgen::Vec3 eye, at;
+  float time = 0;  // seconds of animation to play before this shot
 };
 
 // Returns false (with a message on stderr) when no device can be made.

@@ -171,6 +171,9 @@ int main(int argc, char** argv) {
     ok &= Shoot(view, f.eye, f.at, w, h, out + "/view_" + f.name + ".png");
     shots.push_back({out + "/d3d_view_" + f.name + ".png", f.eye, f.at});
   }
+  // The dragon mid-way through its idle motion (last, since the animation then stays on).
+  shots.push_back({out + "/d3d_dragon_idle_a.png", {-60, 110, -210}, {0, 95, -30}, 1.5f});
+  shots.push_back({out + "/d3d_dragon_idle_b.png", {-60, 110, -210}, {0, 95, -30}, 1.5f});
   if (direct3d) ok &= RenderThroughDirect3D(media, w, h, shots);
   ok &= ContactSheet(view, out + "/sheet.png");
   return ok ? 0 : 1;
