@@ -3,6 +3,7 @@
 
 #include <stb_image.h>
 
+#include <fstream>
 #include <string>
 
 #include "tests/app/process_helpers.h"
@@ -61,6 +62,38 @@ TEST(CaptureTest, SizeSetsTheTestWindowAndSoTheFrame) {
   ASSERT_TRUE(LoadPng(frames / "frame_0000.png", &image));
   EXPECT_EQ(image.width, 320);
   EXPECT_EQ(image.height, 200);
+}
+
+// The registry file a user writes by hand decides the back buffer: with the desktop
+// settings off the chosen mode sizes it, and values the store ignores keep the defaults.
+TEST(CaptureTest, RegistryFileChoosesTheBackBuffer) {
+  const struct {
+    const char* values;
+    int width, height;
+  } cases[] = {
+      {"", 600, 400},  // desktop settings: the test window's size
+      {"\"UseDesktopSettings\"=dword:00000001\n\"Width\"=dword:00000400\n\"Height\"=dword:00000300", 1024, 768},
+      // Width 0 is ignored (800 stays); a flag stored as 3 is ignored (desktop settings stay on).
+      {"\"UseDesktopSettings\"=dword:00000001\n\"Width\"=dword:00000000\n\"Height\"=dword:00000258", 800, 600},
+      {"\"UseDesktopSettings\"=dword:00000003\n\"Width\"=dword:00000400", 600, 400},
+      // No 1000 x 700 mode: the smallest mode of the display is selected.
+      {"\"UseDesktopSettings\"=dword:00000001\n\"Width\"=dword:000003e8\n\"Height\"=dword:000002bc", 640, 480},
+  };
+  for (const auto& c : cases) {
+    Sandbox box("capture_registry");
+    std::filesystem::create_directories(box.Dir() / "config" / "velmora3d");
+    std::ofstream(box.Dir() / "config" / "velmora3d" / "user.reg")
+        << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\KAVRIN Studio\\Velmora 3D Screensaver]\n" << c.values << "\n";
+    const auto frames = box.Dir() / "frames";
+    // One 1280 x 1024 display with the usual modes up to its size.
+    const auto result = box.Run(box.Env() + " VELMORA_TEST_DISPLAYS=0,0,1280x1024 " + Quote(kExe) +
+                                " /t --capture " + Quote(frames.string()) + " --frames 1");
+    ASSERT_EQ(result.status, 0) << c.values << "\n" << result.output;
+    Image image;
+    ASSERT_TRUE(LoadPng(frames / "frame_0000.png", &image)) << c.values;
+    EXPECT_EQ(image.width, c.width) << c.values;
+    EXPECT_EQ(image.height, c.height) << c.values;
+  }
 }
 
 TEST(CaptureTest, UnwritableFolderFailsWithTheReason) {
