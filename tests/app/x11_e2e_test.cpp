@@ -209,15 +209,25 @@ TEST_F(X11Test, MouseMovesEndTheRunUnlessSwitchedOff) {
     const long saver = StartSaver("/t", exitOnMove ? "saver_on" : "saver_off");
     const std::string window = WaitForSaverWindow();
     ASSERT_FALSE(window.empty());
-    std::string moves;
-    for (int i = 0; i < 40; ++i)
-      moves += "xdotool mousemove --window " + window + " " + std::to_string(10 + i * 7) + " " +
-               std::to_string(20 + i * 5) + "; ";
-    X(moves);
+    // Batches of ten moves to distinct points inside the window. The exact count (the
+    // 31st message ends the run) is checked on the message queue itself; here the moves
+    // go through X, which adds crossing motion of its own.
+    int moves = 0;
+    auto moveTen = [&] {
+      std::string script;
+      for (int i = 0; i < 10; ++i, ++moves)
+        script += "xdotool mousemove --window " + window + " " + std::to_string(10 + moves % 50 * 11) + " " +
+                  std::to_string(20 + moves % 30 * 12) + "; ";
+      X(script);
+    };
     if (exitOnMove) {
-      EXPECT_TRUE(Exited(saver)) << "forty mouse moves did not end the run";
+      EXPECT_TRUE(Sandbox::WaitFor([&] {
+        if (moves < 300) moveTen();
+        return !box.Alive(saver);
+      })) << moves << " mouse moves did not end the run";
     } else {
-      X("sleep 1");
+      for (int batch = 0; batch < 10; ++batch) moveTen();
+      X("sleep 0.5");
       EXPECT_TRUE(box.Alive(saver)) << "mouse moves ended the run with ExitOnMouseMove off";
       box.Stop(saver);
       ASSERT_TRUE(Exited(saver));
