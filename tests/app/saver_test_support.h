@@ -17,8 +17,11 @@
 inline void UseOwnRuntimeDirectory() {
   namespace fs = std::filesystem;
   const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path dir =
-      velmora::test::FreshTestDir(std::string("runtime-") + test->test_suite_name() + "." + test->name());
+  // Parameterised tests have slashes in their names; a folder name has none.
+  std::string name = std::string("runtime-") + test->test_suite_name() + "." + test->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  const fs::path dir = velmora::test::FreshTestDir(name);
   fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
   setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
 }
