@@ -156,7 +156,7 @@ HRESULT WINAPI D3DXCreateSkinMeshFVF(DWORD NumFaces, DWORD NumVertices, DWORD Nu
                                      LPDIRECT3DDEVICE8 pDevice, LPD3DXSKINMESH* ppSkinMesh);
 
 // Builds a skin mesh from an X-file Mesh object: positions, faces (polygons split as fans),
-// MeshNormals, MeshTextureCoords, MeshMaterialList with Materials and TextureFilename,
+// MeshNormals, MeshTextureCoords, MeshVertexColors, MeshMaterialList with Materials and TextureFilename,
 // VertexDuplicationIndices, XSkinMeshHeader and SkinWeights. Vertices are split where a
 // corner's normal differs from the vertex's. Outputs: adjacency (3 DWORDs per face), the
 // materials (D3DXMATERIAL array, names inside the buffer), their count, the bone names

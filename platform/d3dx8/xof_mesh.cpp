@@ -1,7 +1,7 @@
 // D3DXLoadSkinMeshFromXof: an X-file Mesh data object (with its normals, texture
 // coordinates, material list and skin weights) to a skin mesh. Polygons become triangle
-// fans; a vertex is split where its corners use different normals. Every count and index
-// is checked against the data before use.
+// fans; a vertex is split where its corners use different normals; vertex colours become
+// the vertices' diffuse colour. Every count and index is checked against the data before use.
 #include <cstring>
 #include <map>
 #include <memory>
@@ -146,6 +146,8 @@ struct MeshSource {
   std::vector<std::vector<DWORD>> normalFaces;
   bool hasTexCoords = false;
   std::vector<float> texCoords;  // u, v per vertex
+  bool hasColors = false;
+  std::vector<D3DCOLOR> colors;  // per vertex; white where the file gives none
   bool hasMaterialList = false;
   DWORD materialCount = 0;
   std::vector<DWORD> faceMaterials;
@@ -167,6 +169,17 @@ HRESULT ReadMeshChildren(IDirectXFileData* mesh, MeshSource* src) {
       src->texCoords.resize(static_cast<size_t>(count) * 2);
       for (float& f : src->texCoords) f = c.F32();
       src->hasTexCoords = true;
+    } else if (type == TID_D3DRMMeshVertexColors) {
+      const DWORD count = c.U32();
+      if (c.bad || !c.Has(static_cast<size_t>(count) * 20)) return D3DXERR_INVALIDDATA;
+      src->colors.assign(src->positions.size(), 0xFFFFFFFFu);
+      for (DWORD i = 0; i < count; ++i) {
+        const DWORD index = c.U32();
+        const float r = c.F32(), g = c.F32(), b = c.F32(), a = c.F32();
+        if (index >= src->colors.size()) return D3DXERR_INVALIDDATA;
+        src->colors[index] = D3DXCOLOR(r, g, b, a);
+      }
+      src->hasColors = true;
     } else if (type == TID_D3DRMMeshMaterialList) {
       src->materialCount = c.U32();
       const DWORD indexCount = c.U32();
@@ -280,7 +293,8 @@ HRESULT WINAPI D3DXLoadSkinMeshFromXof(IDirectXFileData* pXofObjMesh, DWORD Opti
     for (DWORD v : bone.vertices)
       if (v >= numPositions) return D3DXERR_INVALIDDATA;
 
-  const DWORD fvf = D3DFVF_XYZ | (src.hasNormals ? D3DFVF_NORMAL : 0u) | (src.hasTexCoords ? D3DFVF_TEX1 : 0u);
+  const DWORD fvf = D3DFVF_XYZ | (src.hasNormals ? D3DFVF_NORMAL : 0u) | (src.hasColors ? D3DFVF_DIFFUSE : 0u) |
+                    (src.hasTexCoords ? D3DFVF_TEX1 : 0u);
   DWORD options = Options;
   if (numVertices > 0xFFFF) options |= D3DXMESH_32BIT;
   LPD3DXSKINMESH skin = nullptr;
@@ -301,6 +315,10 @@ HRESULT WINAPI D3DXLoadSkinMeshFromXof(IDirectXFileData* pXofObjMesh, DWORD Opti
       const D3DXVECTOR3 n = normal < src.normals.size() ? src.normals[normal] : D3DXVECTOR3(0, 0, 0);
       std::memcpy(out + offset, &n, 12);
       offset += 12;
+    }
+    if (src.hasColors) {
+      std::memcpy(out + offset, &src.colors[position], 4);
+      offset += 4;
     }
     if (src.hasTexCoords) std::memcpy(out + offset, &src.texCoords[static_cast<size_t>(position) * 2], 8);
   }

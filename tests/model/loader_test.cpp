@@ -102,6 +102,29 @@ TEST(XFileLoader, BrokenFilesFailCleanly) {
   EXPECT_EQ(E_FAIL, scene.LoadHierarchy(nullptr, 10));
 }
 
+TEST(XFileLoader, VertexLayoutFollowsTheFile) {
+  VELMORA_REQUIRE_VECTORS(vectors);
+  struct Case {
+    const char* file;
+    DWORD fvf;
+  } cases[] = {
+      {"tiger.x", D3DFVF_XYZ | D3DFVF_TEX1},                                   // no normals
+      {"Cube.x", D3DFVF_XYZ | D3DFVF_DIFFUSE},                                 // vertex colours only
+      {"kwxport_test_cubewithvcolors.x", D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1},
+      {"sphere0.x", D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<char> bytes = ReadAll(vectors / "x" / c.file);
+    CXFileScene scene;
+    ASSERT_EQ(S_OK, scene.LoadFromMemory(bytes.data(), bytes.size()));
+    const XMeshContainer* container = nullptr;
+    for (XFrame* f = scene.GetRootFrame(); f && !container; f = f->firstChild) container = f->meshList;
+    ASSERT_NE(nullptr, container);
+    EXPECT_EQ(c.fvf, container->mesh->GetFVF());
+  }
+}
+
 TEST(XFileLoader, CubeFormsGiveTheSameHierarchyAndBounds) {
   VELMORA_REQUIRE_VECTORS(vectors);
   float radius[3];
