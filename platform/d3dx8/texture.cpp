@@ -142,8 +142,9 @@ HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE8 pDevice, LP
                                static_cast<D3DFORMAT>(image.fileFormat), D3DRTYPE_TEXTURE,
                                static_cast<D3DXIMAGE_FILEFORMAT>(image.fileType)};
 
-  UINT width = Width == 0 || Width == D3DX_DEFAULT ? image.width : Width;
-  UINT height = Height == 0 || Height == D3DX_DEFAULT ? image.height : Height;
+  // A size taken from the file is rounded up to a power of two, as D3DX does.
+  UINT width = Width == 0 || Width == D3DX_DEFAULT ? RoundUpToPowerOfTwo(image.width) : Width;
+  UINT height = Height == 0 || Height == D3DX_DEFAULT ? RoundUpToPowerOfTwo(image.height) : Height;
   D3DFORMAT format = Format == D3DFMT_UNKNOWN ? static_cast<D3DFORMAT>(image.fileFormat) : Format;
   hr = D3DXCheckTextureRequirements(pDevice, &width, &height, &MipLevels, Usage, &format, Pool);
   if (FAILED(hr)) return hr;

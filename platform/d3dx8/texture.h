@@ -51,7 +51,8 @@ HRESULT WINAPI D3DXCheckTextureRequirements(LPDIRECT3DDEVICE8 pDevice, UINT* pWi
 HRESULT WINAPI D3DXCreateTexture(LPDIRECT3DDEVICE8 pDevice, UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
                                  D3DFORMAT Format, D3DPOOL Pool, LPDIRECT3DTEXTURE8* ppTexture);
 
-// Width and height 0 or D3DX_DEFAULT take the file's size; format D3DFMT_UNKNOWN the file's
+// Width and height 0 or D3DX_DEFAULT take the file's size rounded up to powers of two;
+// format D3DFMT_UNKNOWN the file's
 // format; mip levels 0 or D3DX_DEFAULT a full chain, made with MipFilter (the file's own
 // levels are used where a DDS file carries them at the size made). Filter and MipFilter
 // D3DX_DEFAULT are D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER and D3DX_FILTER_BOX. ColorKey

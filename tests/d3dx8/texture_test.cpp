@@ -82,6 +82,21 @@ TEST(D3dx8Texture, FileSizeFormatAndFullChain) {
   EXPECT_NEAR(0xbf, static_cast<int>(last >> 24), 2);
   EXPECT_NEAR(0x80, static_cast<int>((last >> 16) & 0xff), 2);
   texture->Release();
+
+  // A size from the file rounds up to powers of two; an explicit size is kept.
+  const Bytes odd = MakeTga(6, 3);
+  struct Case {
+    UINT width, height, expectedWidth, expectedHeight;
+  } cases[] = {{D3DX_DEFAULT, D3DX_DEFAULT, 8, 4}, {0, 0, 8, 4}, {6, 3, 6, 3}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(S_OK, D3DXCreateTextureFromFileInMemoryEx(t.device, odd.data(), static_cast<UINT>(odd.size()), c.width,
+                                                        c.height, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                                        D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &texture));
+    texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(c.expectedWidth, desc.Width);
+    EXPECT_EQ(c.expectedHeight, desc.Height);
+    texture->Release();
+  }
 }
 
 TEST(D3dx8Texture, ForcedSizeAndSixteenBitFormat) {
