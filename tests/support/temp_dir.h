@@ -22,11 +22,14 @@ struct TestDirCleaner {
 inline std::filesystem::path FreshTestDir(const std::string& name) {
   namespace fs = std::filesystem;
   static TestDirCleaner cleaner;
+  std::string leaf = name;
+  for (char& c : leaf)
+    if (c == '/') c = '_';  // parameterised test names carry slashes
   const fs::path root = fs::temp_directory_path() / "velmora-tests";
   fs::create_directories(root);
   std::random_device random;
   for (;;) {
-    const fs::path dir = root / (name + "-" + std::to_string(random()));
+    const fs::path dir = root / (leaf + "-" + std::to_string(random()));
     if (fs::create_directory(dir)) {
       cleaner.dirs.push_back(dir);
       return dir;
