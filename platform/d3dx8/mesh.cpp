@@ -2,12 +2,11 @@
 // managed pool mirror it and are refreshed before a draw when a write lock has changed it.
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstring>
-#include <map>
 #include <numeric>
 #include <vector>
 
+#include "platform/d3dx8/adjacency.h"
 #include "platform/d3dx8/fvf.h"
 #include "platform/d3dx8/mesh.h"
 
@@ -213,7 +212,6 @@ class Mesh final : public ID3DXMesh {
       std::memcpy(&indexData_[i * 2], &v, 2);
     }
   }
-  const float* Position(DWORD v) const { return reinterpret_cast<const float*>(&vertexData_[v * stride_]); }
 
   HRESULT SyncDeviceBuffers() {
     if (!device_) return S_OK;
@@ -263,68 +261,8 @@ class Mesh final : public ID3DXMesh {
 
 HRESULT Mesh::GenerateAdjacency(float epsilon, DWORD* adjacency) {
   if (!adjacency) return D3DERR_INVALIDCALL;
-  // Point representatives: every vertex maps to the lowest-numbered vertex at the same place
-  // (within epsilon). Sorting by x keeps the search to a narrow window.
-  std::vector<DWORD> rep(vertices_);
-  std::iota(rep.begin(), rep.end(), 0u);
-  std::vector<DWORD> order(vertices_);
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [this](DWORD a, DWORD b) {
-    return Position(a)[0] < Position(b)[0] || (Position(a)[0] == Position(b)[0] && a < b);
-  });
-  const float eps = std::max(epsilon, 0.0f);
-  for (size_t i = 0; i < order.size(); ++i) {
-    const float* p = Position(order[i]);
-    for (size_t j = i + 1; j < order.size(); ++j) {
-      const float* q = Position(order[j]);
-      if (q[0] - p[0] > eps) break;
-      if (std::abs(q[1] - p[1]) <= eps && std::abs(q[2] - p[2]) <= eps) {
-        const DWORD a = rep[order[i]], b = rep[order[j]];
-        const DWORD low = std::min(a, b);
-        rep[order[i]] = rep[order[j]] = low;
-      }
-    }
-  }
-  // Resolve chains so each vertex points at its group's lowest member.
-  for (DWORD v = 0; v < vertices_; ++v) {
-    DWORD r = rep[v];
-    while (rep[r] != r) r = rep[r];
-    rep[v] = r;
-  }
-  std::fill(adjacency, adjacency + static_cast<size_t>(faces_) * 3, kNoFace);
-  // Each undirected edge remembers the first face edge that used it; the second one pairs
-  // with it; a third (a non-manifold edge) pairs with nothing.
-  std::map<std::pair<DWORD, DWORD>, std::pair<DWORD, int>> open;  // edge → (face edge slot, state)
-  for (DWORD f = 0; f < faces_; ++f) {
-    for (int k = 0; k < 3; ++k) {
-      const DWORD a = Index(f * 3 + k), b = Index(f * 3 + (k + 1) % 3);
-      if (a >= vertices_ || b >= vertices_) continue;
-      const DWORD ra = rep[a], rb = rep[b];
-      if (ra == rb) continue;
-      const auto key = std::make_pair(std::min(ra, rb), std::max(ra, rb));
-      auto it = open.find(key);
-      if (it == open.end()) {
-        open.emplace(key, std::make_pair(f * 3 + k, 1));
-      } else if (it->second.second == 1) {
-        const DWORD other = it->second.first;
-        if (other / 3 != f) {
-          adjacency[other] = f;
-          adjacency[f * 3 + k] = other / 3;
-        }
-        it->second.second = 2;
-      } else if (it->second.second == 2) {
-        // A third face on one edge: the edge joins none of them.
-        const DWORD first = it->second.first;
-        const DWORD partner = adjacency[first];
-        if (partner != kNoFace) {
-          for (int m = 0; m < 3; ++m)
-            if (adjacency[partner * 3 + m] == first / 3) adjacency[partner * 3 + m] = kNoFace;
-          adjacency[first] = kNoFace;
-        }
-        it->second.second = 3;
-      }
-    }
-  }
+  platform::d3dx8::FindAdjacency({vertexData_.data(), stride_, vertices_, indexData_.data(), indexSize_, faces_},
+                                 epsilon, adjacency);
   return S_OK;
 }
 
