@@ -206,6 +206,136 @@ TEST_F(Lighting, LightingOffUsesTheVertexColourAndDefaultsAreDirect3Ds) {
   EXPECT_TRUE(ColourNear(Pixel(kWidth / 2, kHeight / 2), 0xff00ff00, 1));
 }
 
+TEST_F(Lighting, MaterialSourcesAndSummedLights) {
+  // Directional lights along the view (N.L = 1); vertices red, without a second colour.
+  struct Case {
+    const char* name;
+    DWORD globalAmbient;
+    D3DCOLORVALUE diffuse, ambient, emissive;  // the material
+    DWORD diffuseSource, ambientSource, emissiveSource;
+    float light0, light1;  // grey diffuse of lights 0 and 1 (1 disabled when 0)
+    uint32_t expected;
+  } cases[] = {
+      {"ambient from the vertex colour", 0x00808080, {0, 0, 0, 1}, {0, 0, 1, 1}, {0, 0, 0, 0}, D3DMCS_MATERIAL,
+       D3DMCS_COLOR1, D3DMCS_MATERIAL, 0, 0, 0xff800000},
+      {"emissive from the vertex colour", 0, {0, 0, 0, 1}, {0, 0, 0, 0}, {0, 0, 1, 0}, D3DMCS_MATERIAL,
+       D3DMCS_MATERIAL, D3DMCS_COLOR1, 0, 0, 0xffff0000},
+      {"a missing second colour falls back to the material", 0, {0, 0, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0},
+       D3DMCS_COLOR2, D3DMCS_MATERIAL, D3DMCS_MATERIAL, 1, 0, 0xff0000ff},
+      {"two lights add", 0, {1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, D3DMCS_MATERIAL, D3DMCS_MATERIAL,
+       D3DMCS_MATERIAL, 0.25f, 0.5f, Grey(0.75)},
+      {"the sum saturates", 0, {1, 0.5f, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, D3DMCS_MATERIAL, D3DMCS_MATERIAL,
+       D3DMCS_MATERIAL, 0.75f, 0.75f, 0xffffbfff},
+      {"diffuse, ambient and emissive add", 0x00404040, {0.5f, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 0.25f, 0},
+       D3DMCS_MATERIAL, D3DMCS_MATERIAL, D3DMCS_MATERIAL, 1, 0, 0xff804040},
+  };
+  device->SetRenderState(D3DRS_COLORVERTEX, TRUE);
+  for (const auto& c : cases) {
+    D3DMATERIAL8 material{};
+    material.Diffuse = c.diffuse;
+    material.Ambient = c.ambient;
+    material.Emissive = c.emissive;
+    device->SetMaterial(&material);
+    device->SetRenderState(D3DRS_AMBIENT, c.globalAmbient);
+    device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, c.diffuseSource);
+    device->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, c.ambientSource);
+    device->SetRenderState(D3DRS_EMISSIVEMATERIALSOURCE, c.emissiveSource);
+    const float levels[2] = {c.light0, c.light1};
+    for (DWORD i = 0; i < 2; ++i) {
+      D3DLIGHT8 light = Light(D3DLIGHT_DIRECTIONAL, {levels[i], levels[i], levels[i], 1});
+      device->SetLight(i, &light);
+      device->LightEnable(i, levels[i] > 0 || i == 0);
+    }
+    ClearAll();
+    DrawWorldQuad(-1, -1, 1, 1, 0.5f, 0xffff0000);
+    EXPECT_TRUE(ColourNear(Pixel(kWidth / 2, kHeight / 2), c.expected, 2)) << c.name;
+  }
+}
+
+TEST_F(Lighting, SpecularOfPointLightsAndFromTheVertex) {
+  // A point light at (0, 0, -0.5), infinite viewer: at the corner (1, 1, 0.5), L = -(1, 1, 1) / sqrt 3 and
+  // H = norm(L + (0, 0, -1)), so N.H = (1 + 1 / sqrt 3) / sqrt(2 + 2 / sqrt 3).
+  const double nh = (1 + 1 / std::sqrt(3.0)) / std::sqrt(2 + 2 / std::sqrt(3.0));
+  D3DMATERIAL8 material{};
+  material.Specular = {1, 1, 1, 1};
+  material.Power = 10;
+  device->SetMaterial(&material);
+  device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+  device->SetRenderState(D3DRS_LOCALVIEWER, FALSE);
+  struct Case {
+    const char* name;
+    float attenuation1;
+    DWORD specularSource;
+    double expected;
+  } cases[] = {
+      {"unattenuated", 0, D3DMCS_MATERIAL, std::pow(nh, 10.0)},
+      {"attenuated like diffuse", 1, D3DMCS_MATERIAL, std::pow(nh, 10.0) / (1 + kCornerDistance)},
+      // The vertex's diffuse colour (0.5 grey) as the specular material colour.
+      {"specular colour from the vertex", 0, D3DMCS_COLOR1, 0.502 * std::pow(nh, 10.0)},
+  };
+  for (const auto& c : cases) {
+    D3DLIGHT8 light = Light(D3DLIGHT_POINT, {0, 0, 0, 0});
+    light.Specular = {1, 1, 1, 1};
+    light.Attenuation1 = c.attenuation1;
+    device->SetLight(0, &light);
+    device->LightEnable(0, TRUE);
+    device->SetRenderState(D3DRS_SPECULARMATERIALSOURCE, c.specularSource);
+    ClearAll();
+    DrawWorldQuad(-1, -1, 1, 1, 0.5f, 0xff808080);
+    EXPECT_TRUE(ColourNear(Pixel(kWidth / 2, kHeight / 2), Grey(c.expected), 2)) << c.name;
+  }
+  // Lighting off: a vertex's own specular colour is added only while SPECULARENABLE is on.
+  struct SpecularVertex {
+    float x, y, z, rhw;
+    D3DCOLOR diffuse, specular;
+  };
+  const SpecularVertex quad[4] = {{0, 120, 0.5f, 1, 0xff400000, 0xff004020}, {0, 0, 0.5f, 1, 0xff400000, 0xff004020},
+                                  {160, 120, 0.5f, 1, 0xff400000, 0xff004020},
+                                  {160, 0, 0.5f, 1, 0xff400000, 0xff004020}};
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR);
+  for (DWORD enable : {TRUE, FALSE}) {
+    device->SetRenderState(D3DRS_SPECULARENABLE, enable);
+    ClearAll();
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SpecularVertex));
+    EXPECT_TRUE(ColourNear(Pixel(kWidth / 2, kHeight / 2), enable ? 0xff404020 : 0xff400000, 1))
+        << "vertex specular, SPECULARENABLE " << enable;
+  }
+}
+
+TEST_F(Lighting, LightsLiveInWorldSpace) {
+  // The view turns the world half a turn about y and moves it 2 further away. A directional light
+  // along world +z then shines away from the viewer; the quad, placed at world z = -2.5 facing
+  // world +z (its normal, as seen, points back at the viewer), is lit only by a light along world -z.
+  D3DMATRIX view = Identity();
+  view._11 = -1;
+  view._33 = -1;
+  view._43 = -2;  // world z -2.5 ends at camera z 0.5
+  device->SetTransform(D3DTS_VIEW, &view);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  auto material = WhiteMaterial();
+  device->SetMaterial(&material);
+  LitVertex quad[4] = {{-1, -1, -2.5f, 0, 0, 1, 0xffffffff, 0, 0},
+                       {-1, 1, -2.5f, 0, 0, 1, 0xffffffff, 0, 0},
+                       {1, -1, -2.5f, 0, 0, 1, 0xffffffff, 0, 0},
+                       {1, 1, -2.5f, 0, 0, 1, 0xffffffff, 0, 0}};
+  struct Case {
+    D3DVECTOR direction;
+    double expected;
+  } cases[] = {{{0, 0, 1}, 0.0}, {{0, 0, -1}, 1.0}};
+  device->SetVertexShader(kLitFvf);
+  for (const auto& c : cases) {
+    D3DLIGHT8 light = Light(D3DLIGHT_DIRECTIONAL, {1, 1, 1, 1});
+    light.Direction = c.direction;
+    device->SetLight(0, &light);
+    device->LightEnable(0, TRUE);
+    ClearAll();
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(LitVertex));
+    EXPECT_TRUE(ColourNear(Pixel(kWidth / 2, kHeight / 2), Grey(c.expected), 2))
+        << "light direction z " << c.direction.z;
+  }
+}
+
 TEST_F(Lighting, LightsReadBackAsSet) {
   D3DLIGHT8 light = Light(D3DLIGHT_SPOT, {0.1f, 0.2f, 0.3f, 0.4f});
   ASSERT_EQ(device->SetLight(5, &light), D3D_OK);

@@ -40,6 +40,10 @@ const StageCase kCases[] = {
     {"complement", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE, 0x7f007fbf},
     {"alpha replicate", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x80808080},
     {"current is diffuse on stage 0", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_CURRENT, 0xff802008},
+    {"modulate 2x on alpha", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xffff8040},
+    {"diffuse alpha replicated", D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE | D3DTA_ALPHAREPLICATE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x80ffffff},
+    {"modulate with the complement of diffuse", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE | D3DTA_COMPLEMENT, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE | D3DTA_COMPLEMENT, 0x007f6038},
+    {"add saturates", D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_TEXTURE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xffffff80},
     {"stage disabled passes diffuse", D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xff804020},
 };
 
@@ -111,6 +115,79 @@ TEST_F(TextureStages, StatesReadBackAsSetAndDefaultsAreDirect3Ds) {
   device->GetTextureStageState(3, D3DTSS_BUMPENVMAT00, &value);
   EXPECT_EQ(value, 0x3f800000u);
   EXPECT_EQ(device->SetTextureStageState(8, D3DTSS_COLOROP, D3DTOP_DISABLE), D3DERR_INVALIDCALL);
+}
+
+TEST_F(TextureStages, EachStageReadsTheCoordinateSetItNames) {
+  // Two coordinate sets: set 0 points at the red left texel, set 1 at the green right one.
+  struct TwoSetVertex {
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+    float u0, v0, u1, v1;
+  };
+  TwoSetVertex quad[4];
+  const float corners[4][2] = {{0, kHeight}, {0, 0}, {kWidth, kHeight}, {kWidth, 0}};
+  for (int i = 0; i < 4; ++i) quad[i] = {corners[i][0], corners[i][1], 0.5f, 1, 0xffffffff, 0.25f, 0.5f, 0.75f, 0.5f};
+  IDirect3DTexture8* texture =
+      MakeTexture(2, 1, D3DFMT_X8R8G8B8, [](UINT x, UINT, UINT) { return x == 0 ? 0xffff0000u : 0xff00ff00u; });
+  struct Case {
+    const char* name;
+    DWORD stage, index;
+    uint32_t expected;
+  } cases[] = {{"stage 0, set 0", 0, 0, 0xffff0000},
+               {"stage 0, set 1", 0, 1, 0xff00ff00},
+               {"stage 1, its default set 1", 1, 1, 0xff00ff00},
+               {"stage 1, set 0", 1, 0, 0xffff0000}};
+  device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2);
+  for (const auto& c : cases) {
+    // The other stage passes the diffuse white through.
+    device->SetTextureStageState(0, D3DTSS_COLOROP, c.stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_SELECTARG2);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, c.stage == 1 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
+    device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTexture(0, c.stage == 0 ? texture : nullptr);
+    device->SetTexture(1, c.stage == 1 ? texture : nullptr);
+    device->SetTextureStageState(c.stage, D3DTSS_TEXCOORDINDEX, c.index);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TwoSetVertex));
+    EXPECT_TRUE(ColourNear(Pixel(kWidth / 2, kHeight / 2), c.expected, 0)) << c.name;
+    device->SetTextureStageState(c.stage, D3DTSS_TEXCOORDINDEX, c.stage);
+  }
+  device->SetTexture(0, nullptr);
+  device->SetTexture(1, nullptr);
+  texture->Release();
+}
+
+TEST_F(TextureStages, StatesReadBackAsSetAndUnknownOnesAreKept) {
+  struct Setting {
+    DWORD stage;
+    D3DTEXTURESTAGESTATETYPE type;
+    DWORD value;
+  } settings[] = {{0, D3DTSS_COLOROP, D3DTOP_ADD},
+                  {1, D3DTSS_ALPHAARG2, D3DTA_TFACTOR | D3DTA_COMPLEMENT},
+                  {0, D3DTSS_ADDRESSV, D3DTADDRESS_MIRROR},
+                  {1, D3DTSS_BORDERCOLOR, 0x12345678},
+                  {0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR},
+                  {1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION | 1},
+                  {0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED},
+                  {7, D3DTSS_MAXANISOTROPY, 4},
+                  {2, static_cast<D3DTEXTURESTAGESTATETYPE>(29), 77}};  // past the last known state
+  for (const auto& s : settings) EXPECT_EQ(device->SetTextureStageState(s.stage, s.type, s.value), D3D_OK) << s.type;
+  for (const auto& s : settings) {
+    DWORD value = 0xdead;
+    device->GetTextureStageState(s.stage, s.type, &value);
+    EXPECT_EQ(value, s.value) << "stage " << s.stage << " state " << s.type;
+  }
+  // A type far outside the table is refused, not stored out of bounds.
+  const auto far = static_cast<D3DTEXTURESTAGESTATETYPE>(5000);
+  EXPECT_EQ(device->SetTextureStageState(0, far, 9), D3DERR_INVALIDCALL);
+  DWORD value = 0xdead;
+  EXPECT_EQ(device->GetTextureStageState(0, far, &value), D3DERR_INVALIDCALL);
+  EXPECT_EQ(value, 0u);
+  // A draw with all of that still works.
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+  device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  DrawScreenQuad(0, 0, kWidth, kHeight, kDiffuse);
+  EXPECT_TRUE(ColourNear(Pixel(kWidth / 2, kHeight / 2), kDiffuse, 1));
 }
 
 }  // namespace

@@ -139,5 +139,66 @@ TEST_F(TexCoordTest, CameraSpacePositionWithCountThree) {
   EXPECT_TRUE(ColourNear(Pixel(130, 60), 0xffff0000, 0));
 }
 
+TEST_F(TexCoordTest, AddressModesAlongV) {
+  // Rows instead of columns: red on top, green below; v runs 0..4 down the screen, 30 pixels per texture height.
+  IDirect3DTexture8* rows =
+      MakeTexture(2, 2, D3DFMT_X8R8G8B8, [](UINT, UINT y, UINT) { return y == 0 ? 0xffff0000u : 0xff00ff00u; });
+  device->SetTexture(0, rows);
+  device->SetTextureStageState(0, D3DTSS_BORDERCOLOR, 0xffffff00);
+  struct Case {
+    const char* name;
+    DWORD mode;
+    uint32_t expected[4][2];  // per texture height: top quarter, bottom quarter
+  } cases[] = {
+      {"wrap", D3DTADDRESS_WRAP, {{0xffff0000, 0xff00ff00}, {0xffff0000, 0xff00ff00}, {0xffff0000, 0xff00ff00}, {0xffff0000, 0xff00ff00}}},
+      {"mirror", D3DTADDRESS_MIRROR, {{0xffff0000, 0xff00ff00}, {0xff00ff00, 0xffff0000}, {0xffff0000, 0xff00ff00}, {0xff00ff00, 0xffff0000}}},
+      {"border", D3DTADDRESS_BORDER, {{0xffff0000, 0xff00ff00}, {0xffffff00, 0xffffff00}, {0xffffff00, 0xffffff00}, {0xffffff00, 0xffffff00}}},
+  };
+  ScreenVertex quad[4] = {{0, kHeight, 0.5f, 1, 0xffffffff, 0.25f, 4},
+                          {0, 0, 0.5f, 1, 0xffffffff, 0.25f, 0},
+                          {kWidth, kHeight, 0.5f, 1, 0xffffffff, 0.25f, 4},
+                          {kWidth, 0, 0.5f, 1, 0xffffffff, 0.25f, 0}};
+  device->SetVertexShader(kScreenFvf);
+  for (const auto& c : cases) {
+    device->SetTextureStageState(0, D3DTSS_ADDRESSV, c.mode);
+    ClearAll();
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+    auto pixels = ReadBackBuffer();
+    for (int h = 0; h < 4; ++h)
+      for (int q = 0; q < 2; ++q) {
+        UINT y = static_cast<UINT>(h * 30 + 7 + q * 15);
+        EXPECT_TRUE(ColourNear(pixels[y * kWidth + 80], c.expected[h][q], 0)) << c.name << " at row " << y;
+      }
+  }
+  device->SetTexture(0, texture);
+  rows->Release();
+}
+
+TEST_F(TexCoordTest, CameraSpacePositionIsAfterTheViewWithCountTwo) {
+  // The view moves the world right by 0.5; the quad drawn from world x -1.5 to 0.5 fills the screen
+  // and its camera-space x runs -1..1. COUNT2 keeps the first two outputs of (x, y, z, 1) x M:
+  // u = 0.5 x + 0.5 turns green exactly at the middle of the screen.
+  D3DMATRIX view = Identity();
+  view._41 = 0.5f;
+  device->SetTransform(D3DTS_VIEW, &view);
+  D3DMATRIX m{};
+  m._11 = 0.5f;
+  m._41 = 0.5f;
+  m._42 = 0.25f;
+  device->SetTransform(D3DTS_TEXTURE0, &m);
+  device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+  device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+  device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+  ClearAll();
+  DrawWorldQuad(-1.5f, -1, 0.5f, 1, 0.5f, 0xffffffff);
+  struct Case {
+    UINT column;
+    uint32_t expected;
+  } cases[] = {{30, 0xffff0000}, {70, 0xffff0000}, {90, 0xff00ff00}, {150, 0xff00ff00}};
+  auto pixels = ReadBackBuffer();
+  for (const auto& c : cases)
+    EXPECT_TRUE(ColourNear(pixels[60 * kWidth + c.column], c.expected, 0)) << "column " << c.column;
+}
+
 }  // namespace
 }  // namespace d3d8_test
