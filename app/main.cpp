@@ -28,6 +28,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--help") {
+    std::printf("%s", kUsage);
+    return 0;
+  }
   CaptureOptions options;
   std::string error;
   if (!ParseCaptureOptions(args, &options, &error)) {

@@ -133,6 +133,10 @@ TEST(CaptureTest, BadOptionsExitWithStatusTwoAndSayWhy) {
     EXPECT_NE(result.output.find("usage: velmora3d"), std::string::npos) << c.arguments;
   }
   EXPECT_FALSE(std::filesystem::exists(box.Dir() / "D"));
+
+  const auto help = box.Run(box.Env() + " " + Quote(kExe) + " --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.rfind("usage: velmora3d", 0), 0u) << help.output;
 }
 
 TEST(ModesTest, ModesWithoutASaverWindowEndQuietly) {
