@@ -342,6 +342,9 @@ bool EnsureSdlVideo() {
   if (g_sdlFailed) return false;
   // The saver is itself a screen saver: it must not switch the system's one off while it runs.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // SDL_QUIT then means a signal (Ctrl+C, SIGTERM), not a closed last window,
+  // which already arrives as WM_CLOSE.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     g_sdlFailed = true;
     return false;
@@ -368,6 +371,7 @@ void PumpSdlEvents() {
       case SDL_MOUSEMOTION: OnMotion(e.motion); break;
       case SDL_WINDOWEVENT: OnWindowEvent(e.window); break;
       case SDL_DISPLAYEVENT: DisplaysChanged(); break;
+      case SDL_QUIT: PostQuitMessage(0); break;
       default: break;
     }
   }
