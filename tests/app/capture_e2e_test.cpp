@@ -150,4 +150,16 @@ TEST(ModesTest, ModesWithoutASaverWindowEndQuietly) {
   }
 }
 
+TEST(ModesTest, TerminationSignalEndsTheRunCleanly) {
+  Sandbox box("terminate");
+  const std::string records = Quote((box.Dir() / "run" / "velmora3d").string());
+  // Once the test window is announced the saver is in its loop; SIGTERM then ends it
+  // through the message queue, with exit status 0.
+  const auto result = box.Run(box.Env() + " " + Quote(kExe) + " /t & p=$!; for i in $(seq 400); do ls " + records +
+                              "/*.window >/dev/null 2>&1 && break; sleep 0.05; done; kill -TERM $p; " +
+                              "for i in $(seq 200); do kill -0 $p 2>/dev/null || break; sleep 0.05; done; " +
+                              "kill -9 $p 2>/dev/null; wait $p");
+  EXPECT_EQ(result.status, 0) << result.output;
+}
+
 }  // namespace
