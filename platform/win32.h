@@ -15,3 +15,5 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/files.h"
+#include "platform/win32/shell.h"

@@ -40,13 +40,6 @@ constexpr DWORD REG_OPTION_VOLATILE = 0x00000001;
 constexpr DWORD REG_CREATED_NEW_KEY = 0x00000001;
 constexpr DWORD REG_OPENED_EXISTING_KEY = 0x00000002;
 
-struct SECURITY_ATTRIBUTES {
-  DWORD nLength;
-  LPVOID lpSecurityDescriptor;
-  BOOL bInheritHandle;
-};
-typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
-
 LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, DWORD dwOptions,
                                REGSAM samDesired, const LPSECURITY_ATTRIBUTES lpSecurityAttributes, PHKEY phkResult,
                                LPDWORD lpdwDisposition);

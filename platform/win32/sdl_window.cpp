@@ -95,6 +95,13 @@ WPARAM ModifierFlags() {
 
 LPARAM PointParam(int x, int y) { return MAKELPARAM(static_cast<SHORT>(x), static_cast<SHORT>(y)); }
 
+// Before a mouse message the window may choose the cursor; default processing sets the
+// class cursor, a saver that keeps the pointer hidden answers TRUE without doing so.
+void SendSetCursor(const WindowRecord& w, UINT mouseMessage) {
+  constexpr WORD kHitClient = 1;  // HTCLIENT
+  SendToWindow(w.handle, WM_SETCURSOR, reinterpret_cast<WPARAM>(w.handle), MAKELPARAM(kHitClient, mouseMessage));
+}
+
 std::shared_ptr<WindowRecord> EventWindow(uint32_t windowId, bool keyboard) {
   if (auto w = FindWindowBySdlId(windowId)) return w;
   if (keyboard)
@@ -138,6 +145,7 @@ void OnButton(const SDL_MouseButtonEvent& e) {
   if (!w) return;
   UINT message = down ? downMsg : downMsg + 1;
   if (down && e.clicks == 2 && (w->classStyle & CS_DBLCLKS)) message = downMsg + 2;
+  SendSetCursor(*w, message);
   PostInputMessage(*w, message, ModifierFlags(), PointParam(e.x, e.y));
 }
 
@@ -145,7 +153,10 @@ void OnMotion(const SDL_MouseMotionEvent& e) {
   if (e.which == SDL_TOUCH_MOUSEID) return;
   g_buttons = ((e.state & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0) | ((e.state & SDL_BUTTON_RMASK) ? MK_RBUTTON : 0) |
               ((e.state & SDL_BUTTON_MMASK) ? MK_MBUTTON : 0);
-  if (auto w = EventWindow(e.windowID, false)) PostInputMessage(*w, WM_MOUSEMOVE, ModifierFlags(), PointParam(e.x, e.y));
+  if (auto w = EventWindow(e.windowID, false)) {
+    SendSetCursor(*w, WM_MOUSEMOVE);
+    PostInputMessage(*w, WM_MOUSEMOVE, ModifierFlags(), PointParam(e.x, e.y));
+  }
 }
 
 void SendSize(const WindowRecord& w) {

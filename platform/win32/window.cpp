@@ -7,6 +7,7 @@
 
 #include "platform/win32/display.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/input.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/system.h"
 #include "platform/win32/errors.h"
@@ -259,7 +260,7 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
   return TRUE;
 }
 
-LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM) {
+LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   switch (Msg) {
     case WM_NCCREATE:
       return TRUE;
@@ -285,6 +286,12 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM) {
       // Alt+F4 closes the window, as the system menu's accelerator does.
       if (wParam == 0x73 /* VK_F4 */) SendMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
+    case WM_SETCURSOR:
+      if (auto w = FindWindowRecord(hWnd); w && LOWORD(lParam) == 1 /* HTCLIENT */ && w->classCursor) {
+        SetCursor(w->classCursor);
+        return TRUE;
+      }
+      return FALSE;
     case WM_MOUSEACTIVATE:
       return 1;  // MA_ACTIVATE
     default:

@@ -194,3 +194,40 @@ TEST_F(Input, CloseBoxIsASystemCommandThatBecomesWmClose) {
 }
 
 }  // namespace
+
+namespace {
+
+bool g_keepHidden = false;
+LRESULT CALLBACK CursorProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_SETCURSOR && g_keepHidden) return TRUE;
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// A hidden pointer comes back over a window whose class has a cursor, unless the window
+// procedure answers WM_SETCURSOR itself, as the full-screen saver does.
+TEST(Cursor, ClassCursorReturnsUnlessTheWindowKeepsItHidden) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = CursorProc;
+  wc.lpszClassName = "CursorTest";
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND hwnd = CreateWindowExA(0, "CursorTest", "c", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                              nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  const Uint32 id = SDL_GetWindowID(platform::win32::SdlWindowFromHwnd(hwnd));
+  for (bool keepHidden : {true, false}) {
+    g_keepHidden = keepHidden;
+    SetCursor(nullptr);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion = SDL_MouseMotionEvent{SDL_MOUSEMOTION, 0, id, 0, 0, 5, 5, 1, 1};
+    SDL_PushEvent(&e);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), keepHidden ? SDL_DISABLE : SDL_ENABLE);
+  }
+  DestroyWindow(hwnd);
+}
+
+}  // namespace
