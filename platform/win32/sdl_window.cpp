@@ -257,7 +257,14 @@ void SetX11Class(SDL_Window* window, const std::string& className) {
   hint.res_name = name.data();
   hint.res_class = name.data();
   XSetClassHint(info.info.x11.display, info.info.x11.window, &hint);
-  XFlush(info.info.x11.display);
+  // A round trip, so that another program looking right after this finds the window.
+  XSync(info.info.x11.display, False);
+}
+
+void SyncX11(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) XSync(info.info.x11.display, False);
 }
 
 bool CoversDisplayExactly(const RECT& r) {
@@ -314,7 +321,9 @@ void SdlShow(WindowRecord& w, bool visible) {
 }
 
 void SdlSetTitle(WindowRecord& w) {
-  if (w.sdlWindow) SDL_SetWindowTitle(w.sdlWindow, w.title.c_str());
+  if (!w.sdlWindow) return;
+  SDL_SetWindowTitle(w.sdlWindow, w.title.c_str());
+  SyncX11(w.sdlWindow);
 }
 
 void SdlSetGeometry(WindowRecord& w) {

@@ -51,7 +51,13 @@ TEST(X11, FindWindowSeesAnotherProcessByClassAndTitle) {
   EXPECT_EQ(FindWindowA("XW D3D SS", "Velmora 3D Screensaver Configuration"), nullptr);
   EXPECT_EQ(saver.Finish(), 0);
   EXPECT_EQ(dialog.Finish(), 0);
-  EXPECT_EQ(FindWindowA("XW D3D SS", nullptr), nullptr);
+  // The server forgets a window when it has seen its client go, a moment after the exit.
+  HWND gone = FindWindowA("XW D3D SS", nullptr);
+  for (int turn = 0; gone && turn < 200; ++turn) {
+    Sleep(10);
+    gone = FindWindowA("XW D3D SS", nullptr);
+  }
+  EXPECT_EQ(gone, nullptr);
   unsetenv("XDG_RUNTIME_DIR");
   std::filesystem::remove_all(mine);
   std::filesystem::remove_all(theirs);
