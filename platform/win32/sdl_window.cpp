@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/win32/errors.h"
 #include "platform/win32/input.h"
@@ -296,6 +297,7 @@ bool SdlCreate(WindowRecord& w) {
   int height = std::max<int>(1, r.bottom - r.top - w.insets.top - w.insets.bottom);
   w.sdlWindow = SDL_CreateWindow(w.title.c_str(), r.left + w.insets.left, r.top + w.insets.top, width, height, flags);
   if (!w.sdlWindow) {
+    std::fprintf(stderr, "velmora3d: a window cannot be made: %s\n", SDL_GetError());
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
   }
@@ -366,6 +368,7 @@ bool EnsureSdlVideo() {
   // which already arrives as WM_CLOSE.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "velmora3d: the video system cannot start: %s\n", SDL_GetError());
     g_sdlFailed = true;
     return false;
   }

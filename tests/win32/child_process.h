@@ -81,12 +81,27 @@ class ChildProcess {
   FILE* stdout_ = nullptr;
 };
 
-// A private X server on a free display number, found with -displayfd; empty when Xvfb is
-// not installed.
+// A private X server; Start returns its display, or nothing when Xvfb is not installed.
+// -noreset: the server would otherwise restart, refusing connections for a moment, each
+// time its last client leaves.
 class Xvfb {
  public:
-  std::string Start() {
+  // Servers that scan for a free display number side by side (parallel tests) can end up
+  // sharing one; each test asks for a number of its own instead, spread by process id, and
+  // moves on when that one is taken or the server does not answer.
+  std::string Start(bool (*answers)(const std::string& display)) {
     if (access("/usr/bin/Xvfb", X_OK) != 0) return {};
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      std::string display = StartOnce(200 + (static_cast<int>(getpid()) * 7 + attempt * 131) % 700);
+      if (!display.empty() && answers(display)) return display;
+      Stop();
+    }
+    return {};
+  }
+  ~Xvfb() { Stop(); }
+
+ private:
+  std::string StartOnce(int number) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     pid_ = fork();
@@ -94,28 +109,25 @@ class Xvfb {
       close(fds[0]);
       int devnull = open("/dev/null", O_WRONLY);
       dup2(devnull, 2);
-      std::string fd = std::to_string(fds[1]);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-            static_cast<char*>(nullptr));
+      std::string fd = std::to_string(fds[1]), display = ":" + std::to_string(number);
+      execl("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
+            "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
-    char buf[32] = {};
-    ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    std::string ready;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') ready += c;
     close(fds[0]);
-    if (n <= 0) return {};
-    std::string number(buf, static_cast<size_t>(n));
-    while (!number.empty() && number.back() == '\n') number.pop_back();
-    return ":" + number;
+    return ready == std::to_string(number) ? ":" + ready : std::string();
   }
-  ~Xvfb() {
+  void Stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
+    pid_ = -1;
   }
-
- private:
   pid_t pid_ = -1;
 };
 

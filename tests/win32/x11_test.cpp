@@ -20,7 +20,11 @@ std::string g_display;
 class XvfbEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    g_display = xvfb_.Start();
+    g_display = xvfb_.Start([](const std::string& display) {
+      Display* d = XOpenDisplay(display.c_str());
+      if (d) XCloseDisplay(d);
+      return d != nullptr;
+    });
     if (!g_display.empty()) setenv("DISPLAY", g_display.c_str(), 1);
   }
 
@@ -107,7 +111,7 @@ HBITMAP MakePicture() {
 TEST(X11, PreviewChildOfAForeignWindowIsPaintedAndDiesWithIt) {
   REQUIRE_X();
   Display* d = XOpenDisplay(g_display.c_str());
-  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d, nullptr) << g_display;
   Window parent = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 152, 112, 0, 0, WhitePixel(d, 0));
   XMapWindow(d, parent);
   XSync(d, False);
