@@ -187,5 +187,115 @@ TEST_F(Raster, ColourWriteMaskAndFillMode) {
   EXPECT_TRUE(ColourNear(Pixel(40, 90), 0xff000000, 0));
 }
 
+class AlphaTarget : public DeviceTest {
+ protected:
+  D3DPRESENT_PARAMETERS DefaultParams() override {
+    auto p = DeviceTest::DefaultParams();
+    p.BackBufferFormat = D3DFMT_A8R8G8B8;
+    return p;
+  }
+};
+
+TEST_F(AlphaTarget, BlendFactorsWithDestinationAlpha) {
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  // Destination alpha 0.251, source alpha 0.502; each channel, alpha included, is src x F + dest x G.
+  const D3DCOLOR dest = 0x40408020, source = 0x80ff4020;
+  struct Case {
+    const char* name;
+    DWORD src, dst;
+    uint32_t expected;
+  } cases[] = {
+      {"destalpha, zero", D3DBLEND_DESTALPHA, D3DBLEND_ZERO, 0x20401008},
+      {"invdestalpha, destalpha", D3DBLEND_INVDESTALPHA, D3DBLEND_DESTALPHA, 0x70cf5020},
+      {"srcalpha, invsrcalpha", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0x60a06020},
+      {"bothinvsrcalpha", D3DBLEND_BOTHINVSRCALPHA, D3DBLEND_ZERO, 0x609f6020},
+      {"one, one", D3DBLEND_ONE, D3DBLEND_ONE, 0xc0ffc040},
+  };
+  for (const auto& c : cases) {
+    device->SetRenderState(D3DRS_SRCBLEND, c.src);
+    device->SetRenderState(D3DRS_DESTBLEND, c.dst);
+    ClearAll(dest);
+    DrawScreenQuad(0, 0, kWidth, kHeight, source);
+    EXPECT_TRUE(ColourNear(Pixel(kWidth / 2, kHeight / 2), c.expected, 2, true)) << c.name;
+  }
+}
+
+TEST_F(Raster, ViewportDepthRangeAndZEnable) {
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  struct Case {
+    const char* name;
+    float minZ, maxZ, clearZ, quadZ;
+    DWORD zenable;
+    bool pretransformed, visible;
+  } cases[] = {
+      {"0.5 maps to 0.75 in 0.5..1, behind 0.7", 0.5f, 1, 0.7f, 0.5f, D3DZB_TRUE, false, false},
+      {"0.5 maps to 0.75 in 0.5..1, before 0.8", 0.5f, 1, 0.8f, 0.5f, D3DZB_TRUE, false, true},
+      {"0.5 maps to 0.25 in 0..0.5, before 0.3", 0, 0.5f, 0.3f, 0.5f, D3DZB_TRUE, false, true},
+      {"0.5 maps to 0.25 in 0..0.5, behind 0.2", 0, 0.5f, 0.2f, 0.5f, D3DZB_TRUE, false, false},
+      {"depth test off", 0, 1, 0.1f, 0.5f, D3DZB_FALSE, false, true},
+      {"screen z is the depth, before 0.4", 0, 1, 0.4f, 0.3f, D3DZB_TRUE, true, true},
+      {"screen z is the depth, behind 0.2", 0, 1, 0.2f, 0.3f, D3DZB_TRUE, true, false},
+  };
+  for (const auto& c : cases) {
+    D3DVIEWPORT8 vp{0, 0, kWidth, kHeight, c.minZ, c.maxZ};
+    device->SetViewport(&vp);
+    device->SetRenderState(D3DRS_ZENABLE, c.zenable);
+    ClearAll(0xff000000, c.clearZ);
+    if (c.pretransformed)
+      DrawScreenQuad(0, 0, kWidth, kHeight, 0xff00ff00, c.quadZ);
+    else
+      DrawWorldQuad(-1, -1, 1, 1, c.quadZ, 0xff00ff00);
+    EXPECT_TRUE(ColourNear(Pixel(kWidth / 2, kHeight / 2), c.visible ? 0xff00ff00 : 0xff000000, 0)) << c.name;
+  }
+}
+
+TEST_F(Raster, WireframeAndPointFillDrawEdgesAndVertices) {
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  // A quad from (20, 20) to (140, 100); pixel centres are on integers, so lines and points land on them.
+  struct Case {
+    const char* name;
+    DWORD fill;
+    UINT x, y;
+    uint32_t expected;
+  } cases[] = {
+      {"solid: inside", D3DFILL_SOLID, 60, 40, 0xffffffff},
+      {"wireframe: top edge", D3DFILL_WIREFRAME, 80, 20, 0xffffffff},
+      {"wireframe: left edge", D3DFILL_WIREFRAME, 20, 60, 0xffffffff},
+      {"wireframe: inside", D3DFILL_WIREFRAME, 60, 40, 0xff000000},
+      {"point: a corner", D3DFILL_POINT, 20, 20, 0xffffffff},
+      {"point: an edge", D3DFILL_POINT, 80, 20, 0xff000000},
+      {"point: inside", D3DFILL_POINT, 60, 40, 0xff000000},
+  };
+  for (const auto& c : cases) {
+    device->SetRenderState(D3DRS_FILLMODE, c.fill);
+    ClearAll();
+    DrawScreenQuad(20, 20, 140, 100, 0xffffffff);
+    EXPECT_TRUE(ColourNear(Pixel(c.x, c.y), c.expected, 0)) << c.name;
+  }
+  DWORD value = 0;
+  device->GetRenderState(D3DRS_FILLMODE, &value);
+  EXPECT_EQ(value, static_cast<DWORD>(D3DFILL_POINT));
+}
+
+TEST_F(Raster, RenderStatesReadBackAsSet) {
+  struct Setting {
+    D3DRENDERSTATETYPE state;
+    DWORD value;
+  } settings[] = {{D3DRS_SRCBLEND, D3DBLEND_DESTCOLOR},    {D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR},
+                  {D3DRS_ALPHAREF, 0x42},                   {D3DRS_ALPHAFUNC, D3DCMP_NOTEQUAL},
+                  {D3DRS_ZFUNC, D3DCMP_GREATEREQUAL},       {D3DRS_CULLMODE, D3DCULL_CW},
+                  {D3DRS_COLORWRITEENABLE, 0x5},            {D3DRS_DITHERENABLE, TRUE},
+                  {D3DRS_AMBIENT, 0x00123456},              {D3DRS_TEXTUREFACTOR, 0x89abcdef},
+                  {D3DRS_VERTEXBLEND, D3DVBF_2WEIGHTS},     {D3DRS_SOFTWAREVERTEXPROCESSING, TRUE},
+                  {D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_COLOR2}, {D3DRS_FOGCOLOR, 0x00ff0000}};
+  for (const auto& s : settings) EXPECT_EQ(device->SetRenderState(s.state, s.value), D3D_OK) << s.state;
+  for (const auto& s : settings) {
+    DWORD value = 0xdead;
+    ASSERT_EQ(device->GetRenderState(s.state, &value), D3D_OK);
+    EXPECT_EQ(value, s.value) << "state " << s.state;
+  }
+}
+
 }  // namespace
 }  // namespace d3d8_test
