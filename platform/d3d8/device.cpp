@@ -145,7 +145,7 @@ HRESULT D3D8Device::Init(D3DPRESENT_PARAMETERS* params) {
   gl.glGenTextures(1, &m_whiteTexture);
   // Stages without a texture sample opaque white, so untextured objects keep their lit colour.
   const uint32_t white = 0xffffffffu;
-  m_cache.BindTexture(0, m_whiteTexture);
+  m_cache.BindTextureToEdit(m_whiteTexture);
   gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
   gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   gl.glGenSamplers(static_cast<GLsizei>(m_samplers.size()), m_samplers.data());

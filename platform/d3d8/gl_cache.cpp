@@ -246,6 +246,11 @@ void GlCache::BindTexture(int unit, GLuint texture) {
   gl.glBindTexture(GL_TEXTURE_2D, texture);
 }
 
+void GlCache::BindTextureToEdit(GLuint texture) {
+  ActiveTexture(0);
+  BindTexture(0, texture);
+}
+
 void GlCache::BindSampler(int unit, GLuint sampler) {
   if (m_samplers[static_cast<size_t>(unit)] == sampler) return;
   m_samplers[static_cast<size_t>(unit)] = sampler;

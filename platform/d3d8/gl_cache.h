@@ -53,6 +53,9 @@ class GlCache {
   void BindReadFramebuffer(GLuint fbo);
   void UseProgram(GLuint program);
   void BindTexture(int unit, GLuint texture);
+  // Binds a texture on unit 0 and makes that unit active, for the calls that fill or
+  // configure "the bound texture": after a draw another unit may be the active one.
+  void BindTextureToEdit(GLuint texture);
   void BindSampler(int unit, GLuint sampler);
   void BindArrayBuffer(GLuint buffer);
   void BindElementBuffer(GLuint buffer);

@@ -303,14 +303,14 @@ void D3D8Device::WriteSurface(D3D8Surface* surface, const RECT& rect, const uint
   const GLsizei w = rect.right - rect.left, h = rect.bottom - rect.top;
   m_cache.UnpackRowLength(static_cast<GLint>(pitch / info.blockBytes));
   if (surface->Kind() == SurfaceKind::kTextureLevel) {
-    m_cache.BindTexture(0, surface->Texture());
+    m_cache.BindTextureToEdit(surface->Texture());
     gl.glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(surface->Level()), rect.left, rect.top, w, h,
                        info.transferFormat, info.transferType, memory);
     m_cache.UnpackRowLength(0);
     return;
   }
   // Renderbuffers take pixels through a texture and a blit.
-  m_cache.BindTexture(0, m_uploadTexture);
+  m_cache.BindTextureToEdit(m_uploadTexture);
   gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   gl.glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.internalFormat), w, h, 0, info.transferFormat,
                   info.transferType, memory);

@@ -41,7 +41,7 @@ bool D3D8Texture::Create() {
   gl.glGetError();
   gl.glGenTextures(1, &m_texture);
   GlCache& cache = m_device->Cache();
-  cache.BindTexture(0, m_texture);
+  cache.BindTextureToEdit(m_texture);
   gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(m_levels.size()) - 1);
   for (UINT level = 0; level < m_levels.size(); ++level) {
     const auto& d = m_levels[level]->Desc();
@@ -69,7 +69,7 @@ void D3D8Texture::UploadLevel(UINT level) {
   if (surface->Memory().empty()) return;
   m_device->MakeCurrent();
   GlCache& cache = m_device->Cache();
-  cache.BindTexture(0, m_texture);
+  cache.BindTextureToEdit(m_texture);
   cache.UnpackRowLength(0);
   const auto& d = surface->Desc();
   const auto w = static_cast<GLsizei>(d.Width), h = static_cast<GLsizei>(d.Height);

@@ -24,7 +24,57 @@ const FormatCase kFormats[] = {
     {D3DFMT_A1R5G5B5, 0xfc00, 0xffff0000, 0},
     {D3DFMT_A4R4G4B4, 0xf0f0, 0xff00ff00, 0},
     {D3DFMT_L8, 0x80, 0xff808080, 1},
+    // Channels widen by repeating their top bits: 5-bit 10000 is 0x84, 6-bit 100000 is 0x82, 4-bit 8 is 0x88.
+    {D3DFMT_R5G6B5, 0x8410, 0xff848284, 1},
+    {D3DFMT_X1R5G5B5, 0x4210, 0xff848484, 1},
+    {D3DFMT_A1R5G5B5, 0x7fe0, 0xffffff00, 0},          // colour whatever the alpha bit
+    {D3DFMT_A4R4G4B4, 0x0f84, 0xffff8844, 1},
+    {D3DFMT_L8, 0xff, 0xffffffff, 0},
 };
+
+class AlphaSurfaces : public DeviceTest {
+ protected:
+  D3DPRESENT_PARAMETERS DefaultParams() override {
+    auto p = DeviceTest::DefaultParams();
+    p.BackBufferFormat = D3DFMT_A8R8G8B8;
+    return p;
+  }
+};
+
+TEST_F(AlphaSurfaces, TextureFormatsSampleTheirAlpha) {
+  // Alpha from the texture, colour from the vertex; formats without alpha read as opaque.
+  struct Case {
+    D3DFORMAT format;
+    uint32_t texel;
+    uint32_t alpha;
+  } cases[] = {{D3DFMT_A8, 0x80, 0x80},           {D3DFMT_A8, 0x00, 0x00},           {D3DFMT_A4R4G4B4, 0x7fff, 0x77},
+               {D3DFMT_A4R4G4B4, 0xf000, 0xff},   {D3DFMT_A1R5G5B5, 0x7fff, 0x00},   {D3DFMT_A1R5G5B5, 0x8000, 0xff},
+               {D3DFMT_A8R8G8B8, 0x40ffffff, 0x40}, {D3DFMT_X8R8G8B8, 0x00ffffff, 0xff}, {D3DFMT_X1R5G5B5, 0x0000, 0xff},
+               {D3DFMT_R5G6B5, 0x0000, 0xff},     {D3DFMT_L8, 0x00, 0xff}};
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  for (const auto& c : cases) {
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, c.format, D3DPOOL_MANAGED, &texture), D3D_OK) << c.format;
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    D3DSURFACE_DESC desc{};
+    texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Format, c.format);
+    const UINT bytes = desc.Size / 16;
+    for (UINT y = 0; y < 4; ++y)
+      for (UINT x = 0; x < 4; ++x)
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * bytes, &c.texel, bytes);
+    texture->UnlockRect(0);
+    device->SetTexture(0, texture);
+    ClearAll(0);
+    DrawScreenQuad(0, 0, kWidth, kHeight, 0xff204080);
+    EXPECT_TRUE(ColourNear(Pixel(kWidth / 2, kHeight / 2), c.alpha << 24 | 0x204080, 1, true))
+        << "format " << c.format << " texel " << Hex(c.texel);
+    device->SetTexture(0, nullptr);
+    texture->Release();
+  }
+}
 
 TEST_F(Surfaces, TextureFormatsSampleAsTheirBitsSay) {
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
@@ -229,6 +279,202 @@ TEST_F(Surfaces, RenderTargetsAndDepthSurfacesAreDefaultPoolObjects) {
   target->Release();
   depth->Release();
   EXPECT_EQ(device->Reset(&params), D3D_OK);
+}
+
+// A back buffer tall enough for 128 x 128 targets drawn with its depth buffer.
+class LargeBackBuffer : public DeviceTest {
+ protected:
+  D3DPRESENT_PARAMETERS DefaultParams() override {
+    auto p = DeviceTest::DefaultParams();
+    p.BackBufferWidth = 256;
+    p.BackBufferHeight = 192;
+    return p;
+  }
+};
+
+TEST_F(LargeBackBuffer, TargetsOf128DrawWithTheMainDepthAndClearTheirViewport) {
+  IDirect3DSurface8* back = nullptr, *depth = nullptr;
+  device->GetRenderTarget(&back);
+  device->GetDepthStencilSurface(&depth);
+  for (bool asTexture : {true, false}) {
+    const char* kind = asTexture ? "render-target texture" : "render-target surface";
+    IDirect3DTexture8* texture = nullptr;
+    IDirect3DSurface8* target = nullptr;
+    if (asTexture) {
+      ASSERT_EQ(device->CreateTexture(128, 128, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture),
+                D3D_OK);
+      texture->GetSurfaceLevel(0, &target);
+    } else {
+      ASSERT_EQ(device->CreateRenderTarget(128, 128, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target), D3D_OK);
+    }
+    // Depth 0.4 in the main buffer everywhere; the target's own colours start blue.
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 0.4f, 0), D3D_OK);
+    ASSERT_EQ(device->SetRenderTarget(target, depth), D3D_OK) << kind;
+    IDirect3DSurface8* current = nullptr;
+    device->GetRenderTarget(&current);
+    EXPECT_EQ(current, target) << kind;
+    current->Release();
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff0000ff, 1.0f, 0), D3D_OK);
+    // Clear honours the viewport of the target: only 32..96 turns white.
+    D3DVIEWPORT8 inner{32, 32, 64, 64, 0, 1};
+    device->SetViewport(&inner);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xffffffff, 1.0f, 0), D3D_OK);
+    D3DVIEWPORT8 whole{0, 0, 128, 128, 0, 1};
+    device->SetViewport(&whole);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    // Red at the top in front of the stored depth, green at the bottom behind it.
+    DrawScreenQuad(0, 0, 128, 16, 0xffff0000, 0.2f);
+    DrawScreenQuad(0, 112, 128, 128, 0xff00ff00, 0.6f);
+    auto pixels = ReadSurface(target);
+    struct Probe {
+      UINT x, y;
+      uint32_t expected;
+      const char* what;
+    } probes[] = {{64, 8, 0xffff0000, "row 0 is the top"},
+                  {64, 120, 0xff0000ff, "the depth test used the main buffer"},
+                  {64, 64, 0xffffffff, "inside the cleared viewport"},
+                  {16, 64, 0xff0000ff, "outside the cleared viewport"},
+                  {100, 40, 0xff0000ff, "outside the cleared viewport, right"}};
+    for (const auto& p : probes)
+      EXPECT_TRUE(ColourNear(pixels[p.y * 128 + p.x], p.expected, 0)) << kind << ": " << p.what;
+    ASSERT_EQ(device->SetRenderTarget(back, depth), D3D_OK);
+    // The back buffer was not touched by any of it.
+    EXPECT_TRUE(ColourNear(Pixel(64, 8), 0xff000000, 0)) << kind;
+    target->Release();
+    if (texture) texture->Release();
+  }
+  back->Release();
+  depth->Release();
+}
+
+TEST_F(Surfaces, CopyRectsCopiesSeveralRectanglesAndNullPointsKeepPlaces) {
+  IDirect3DSurface8* source = nullptr, *dest = nullptr;
+  ASSERT_EQ(device->CreateImageSurface(32, 32, D3DFMT_A8R8G8B8, &source), D3D_OK);
+  ASSERT_EQ(device->CreateImageSurface(32, 32, D3DFMT_A8R8G8B8, &dest), D3D_OK);
+  auto fill = [](IDirect3DSurface8* surface, auto colourAt) {
+    D3DLOCKED_RECT locked{};
+    surface->LockRect(&locked, nullptr, 0);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x)
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] = colourAt(x, y);
+    surface->UnlockRect();
+  };
+  fill(source, [](int x, int y) { return 0xff000000u | static_cast<uint32_t>(y) << 8 | static_cast<uint32_t>(x); });
+  fill(dest, [](int, int) { return 0u; });
+  const RECT rects[2] = {{0, 0, 4, 4}, {10, 20, 14, 22}};
+  struct Case {
+    bool withPoints;
+    int x, y;
+    uint32_t expected;
+  } cases[] = {{false, 1, 1, 0xff000101}, {false, 12, 21, 0xff00150c}, {false, 5, 5, 0},
+               {true, 17, 18, 0xff000101}, {true, 3, 4, 0xff00150b},  {true, 1, 1, 0}};
+  const POINT points[2] = {{16, 17}, {2, 3}};
+  for (bool withPoints : {false, true}) {
+    fill(dest, [](int, int) { return 0u; });
+    ASSERT_EQ(device->CopyRects(source, rects, 2, dest, withPoints ? points : nullptr), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    dest->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    for (const auto& c : cases) {
+      if (c.withPoints != withPoints) continue;
+      uint32_t got = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + c.y * locked.Pitch)[c.x];
+      EXPECT_EQ(got, c.expected) << (withPoints ? "to points" : "in place") << " at " << c.x << ", " << c.y;
+    }
+    dest->UnlockRect();
+  }
+  // A destination point that pushes the rectangle off the surface is refused.
+  const POINT off{30, 30};
+  EXPECT_EQ(device->CopyRects(source, rects, 1, dest, &off), D3DERR_INVALIDCALL);
+  dest->Release();
+  source->Release();
+}
+
+TEST_F(Surfaces, MipLevelsLockedThroughTheirSurfacesAndBlendedByLinearMipFilter) {
+  const uint32_t colours[] = {0xffff0000, 0xff00ff00, 0xff0000ff};
+  IDirect3DTexture8* texture =
+      MakeTexture(64, 64, D3DFMT_X8R8G8B8, [&](UINT, UINT, UINT level) { return colours[level]; }, 3);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+  device->SetTexture(0, texture);
+  ClearAll();
+  DrawScreenQuad(0, 0, 32, 32, 0xffffffff);
+  ASSERT_TRUE(ColourNear(Pixel(16, 16), 0xff00ff00, 0));
+  // Level 1 rewritten through its surface after a draw: the next draw samples the new texels.
+  IDirect3DSurface8* level = nullptr;
+  ASSERT_EQ(texture->GetSurfaceLevel(1, &level), D3D_OK);
+  D3DSURFACE_DESC desc{};
+  level->GetDesc(&desc);
+  EXPECT_EQ(desc.Width, 32u);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(level->LockRect(&locked, nullptr, 0), D3D_OK);
+  for (UINT y = 0; y < 32; ++y)
+    for (UINT x = 0; x < 32; ++x)
+      reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] = 0xffffff00;
+  level->UnlockRect();
+  level->Release();
+  ClearAll();
+  DrawScreenQuad(0, 0, 32, 32, 0xffffffff);
+  EXPECT_TRUE(ColourNear(Pixel(16, 16), 0xffffff00, 0)) << "level 1 after its surface was locked";
+  // Halfway between levels 0 and 1 (64 texels over 64 / sqrt 2 pixels, lod 0.5), LINEAR mixes them evenly.
+  device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+  ClearAll();
+  DrawScreenQuad(0, 0, 45.25f, 45.25f, 0xffffffff);
+  EXPECT_TRUE(ColourNear(Pixel(22, 22), 0xffff8000, 12)) << "red and yellow mixed";
+  device->SetTexture(0, nullptr);
+  texture->Release();
+}
+
+TEST_F(Surfaces, ResetKeepsManagedObjectsDrawableAndDefaultOnesAreMadeAgain) {
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  IDirect3DTexture8* managed = MakeTexture(4, 4, D3DFMT_X8R8G8B8, [](UINT, UINT, UINT) { return 0xff00ff00u; });
+  IDirect3DVertexBuffer8* vb = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(ScreenVertex), D3DUSAGE_WRITEONLY, kScreenFvf, D3DPOOL_MANAGED, &vb),
+            D3D_OK);
+  ScreenVertex* v = nullptr;
+  vb->Lock(0, 0, reinterpret_cast<BYTE**>(&v), 0);
+  const ScreenVertex quad[4] = {{0, 60, 0.5f, 1, 0xffffffff, 0, 1}, {0, 0, 0.5f, 1, 0xffffffff, 0, 0},
+                                {80, 60, 0.5f, 1, 0xffffffff, 1, 1}, {80, 0, 0.5f, 1, 0xffffffff, 1, 0}};
+  std::memcpy(v, quad, sizeof quad);
+  vb->Unlock();
+  IDirect3DTexture8* target = nullptr;
+  ASSERT_EQ(device->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target), D3D_OK);
+  // Draw once so every object has its GL side, then reset: the default-pool target must go first.
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTexture(0, managed);
+  device->SetVertexShader(kScreenFvf);
+  device->SetStreamSource(0, vb, sizeof(ScreenVertex));
+  ClearAll();
+  device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+  EXPECT_EQ(device->Reset(&params), D3DERR_INVALIDCALL) << "a default-pool texture is still held";
+  target->Release();
+  ASSERT_EQ(device->Reset(&params), D3D_OK);
+  // Bindings are gone after a reset; the managed objects themselves still draw.
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTexture(0, managed);
+  device->SetVertexShader(kScreenFvf);
+  device->SetStreamSource(0, vb, sizeof(ScreenVertex));
+  ClearAll();
+  ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+  EXPECT_TRUE(ColourNear(Pixel(40, 30), 0xff00ff00, 0)) << "managed texture and buffer after Reset";
+  EXPECT_TRUE(ColourNear(Pixel(120, 90), 0xff000000, 0));
+  // A new render target works as before.
+  ASSERT_EQ(device->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target), D3D_OK);
+  IDirect3DSurface8* level = nullptr, *back = nullptr, *depth = nullptr;
+  target->GetSurfaceLevel(0, &level);
+  device->GetRenderTarget(&back);
+  device->GetDepthStencilSurface(&depth);
+  ASSERT_EQ(device->SetRenderTarget(level, depth), D3D_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xffff00ff, 1.0f, 0), D3D_OK);
+  EXPECT_TRUE(ColourNear(ReadSurface(level)[32 * 64 + 32], 0xffff00ff, 0));
+  device->SetRenderTarget(back, depth);
+  device->SetTexture(0, nullptr);
+  device->SetStreamSource(0, nullptr, 0);
+  level->Release();
+  back->Release();
+  depth->Release();
+  target->Release();
+  vb->Release();
+  managed->Release();
 }
 
 }  // namespace
