@@ -187,7 +187,7 @@ TEST_F(Raster, ColourWriteMaskAndFillMode) {
   EXPECT_TRUE(ColourNear(Pixel(40, 90), 0xff000000, 0));
 }
 
-class AlphaTarget : public DeviceTest {
+class RasterWithAlphaTarget : public DeviceTest {
  protected:
   D3DPRESENT_PARAMETERS DefaultParams() override {
     auto p = DeviceTest::DefaultParams();
@@ -196,7 +196,7 @@ class AlphaTarget : public DeviceTest {
   }
 };
 
-TEST_F(AlphaTarget, BlendFactorsWithDestinationAlpha) {
+TEST_F(RasterWithAlphaTarget, BlendFactorsWithDestinationAlpha) {
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   // Destination alpha 0.251, source alpha 0.502; each channel, alpha included, is src x F + dest x G.

@@ -32,7 +32,7 @@ const FormatCase kFormats[] = {
     {D3DFMT_L8, 0xff, 0xffffffff, 0},
 };
 
-class AlphaSurfaces : public DeviceTest {
+class SurfacesWithAlpha : public DeviceTest {
  protected:
   D3DPRESENT_PARAMETERS DefaultParams() override {
     auto p = DeviceTest::DefaultParams();
@@ -41,7 +41,7 @@ class AlphaSurfaces : public DeviceTest {
   }
 };
 
-TEST_F(AlphaSurfaces, TextureFormatsSampleTheirAlpha) {
+TEST_F(SurfacesWithAlpha, TextureFormatsSampleTheirAlpha) {
   // Alpha from the texture, colour from the vertex; formats without alpha read as opaque.
   struct Case {
     D3DFORMAT format;
@@ -282,7 +282,7 @@ TEST_F(Surfaces, RenderTargetsAndDepthSurfacesAreDefaultPoolObjects) {
 }
 
 // A back buffer tall enough for 128 x 128 targets drawn with its depth buffer.
-class LargeBackBuffer : public DeviceTest {
+class SurfacesOnLargeBackBuffer : public DeviceTest {
  protected:
   D3DPRESENT_PARAMETERS DefaultParams() override {
     auto p = DeviceTest::DefaultParams();
@@ -292,7 +292,7 @@ class LargeBackBuffer : public DeviceTest {
   }
 };
 
-TEST_F(LargeBackBuffer, TargetsOf128DrawWithTheMainDepthAndClearTheirViewport) {
+TEST_F(SurfacesOnLargeBackBuffer, TargetsOf128DrawWithTheMainDepthAndClearTheirViewport) {
   IDirect3DSurface8* back = nullptr, *depth = nullptr;
   device->GetRenderTarget(&back);
   device->GetDepthStencilSurface(&depth);
