@@ -119,8 +119,8 @@ uint32_t U32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) 
 
 }  // namespace
 
-HBITMAP CreateBitmapFromDib(const unsigned char* data, size_t size) {
-  if (!data || size < 12) return nullptr;
+bool DecodeDib(const unsigned char* data, size_t size, bool icon, DibImage* out) {
+  if (!data || size < 12) return false;
   const uint32_t headerSize = U32(data);
   int64_t width, height;
   unsigned bits, compression = 0, colorsUsed = 0, paletteEntrySize = 4;
@@ -136,20 +136,21 @@ HBITMAP CreateBitmapFromDib(const unsigned char* data, size_t size) {
     compression = U32(data + 16);
     colorsUsed = U32(data + 32);
   } else {
-    return nullptr;
+    return false;
   }
-  const bool topDown = height < 0;
+  const bool topDown = height < 0 && !icon;
   height = std::abs(height);
+  if (icon) height /= 2;  // an icon image is its colours over its transparency mask
   const bool bitfields = compression == 3 && (bits == 32 || bits == 16);
-  if (width <= 0 || height <= 0 || width > 32768 || height > 32768) return nullptr;
-  if (compression != 0 && !bitfields) return nullptr;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return nullptr;
+  if (width <= 0 || height <= 0 || width > 32768 || height > 32768) return false;
+  if (compression != 0 && !bitfields) return false;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
   size_t offset = headerSize;
   uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
   if (bits == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
   if (bitfields) {
     if (headerSize == 40) {
-      if (size < 52) return nullptr;
+      if (size < 52) return false;
       offset += 12;
     }
     for (int i = 0; i < 3; ++i) masks[i] = U32(data + 40 + 4 * i);
@@ -157,7 +158,7 @@ HBITMAP CreateBitmapFromDib(const unsigned char* data, size_t size) {
   std::vector<uint32_t> palette;
   if (bits <= 8) {
     size_t count = colorsUsed ? colorsUsed : (1u << bits);
-    if (count > 256 || offset + count * paletteEntrySize > size) return nullptr;
+    if (count > 256 || offset + count * paletteEntrySize > size) return false;
     for (size_t i = 0; i < count; ++i) {
       const unsigned char* p = data + offset + i * paletteEntrySize;
       palette.push_back((p[2] << 16) | (p[1] << 8) | p[0]);
@@ -165,7 +166,10 @@ HBITMAP CreateBitmapFromDib(const unsigned char* data, size_t size) {
     offset += count * paletteEntrySize;
   }
   const size_t rowBytes = ((static_cast<size_t>(width) * bits + 31) / 32) * 4;
-  if (offset + rowBytes * static_cast<size_t>(height) > size) return nullptr;
+  const size_t maskRowBytes = ((static_cast<size_t>(width) + 31) / 32) * 4;
+  const size_t maskOffset = offset + rowBytes * static_cast<size_t>(height);
+  if (maskOffset > size) return false;
+  const bool useMask = icon && bits != 32 && maskOffset + maskRowBytes * static_cast<size_t>(height) <= size;
 
   auto channel = [](uint32_t value, uint32_t mask) -> uint32_t {
     if (!mask) return 0;
@@ -174,13 +178,13 @@ HBITMAP CreateBitmapFromDib(const unsigned char* data, size_t size) {
     uint32_t max = mask >> shift;
     return ((value & mask) >> shift) * 255 / max;
   };
-  Bitmap* b = new Bitmap;
-  b->width = static_cast<int>(width);
-  b->height = static_cast<int>(height);
-  b->pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  out->width = static_cast<int>(width);
+  out->height = static_cast<int>(height);
+  out->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
   for (int64_t row = 0; row < height; ++row) {
     const unsigned char* src = data + offset + rowBytes * static_cast<size_t>(row);
-    uint32_t* dst = &b->pixels[static_cast<size_t>(topDown ? row : height - 1 - row) * static_cast<size_t>(width)];
+    const size_t outRow = static_cast<size_t>(topDown ? row : height - 1 - row);
+    uint32_t* dst = &out->pixels[outRow * static_cast<size_t>(width)];
     for (int64_t x = 0; x < width; ++x) {
       uint32_t px = 0;
       if (bits == 24) {
@@ -189,6 +193,7 @@ HBITMAP CreateBitmapFromDib(const unsigned char* data, size_t size) {
       } else if (bits == 32 || bits == 16) {
         uint32_t v = bits == 32 ? U32(src + x * 4) : U16(src + x * 2);
         px = (channel(v, masks[0]) << 16) | (channel(v, masks[1]) << 8) | channel(v, masks[2]);
+        if (icon && bits == 32) px |= v & 0xFF000000u;
       } else {
         const unsigned perByte = 8 / bits;
         unsigned byte = src[x / perByte];
@@ -196,9 +201,25 @@ HBITMAP CreateBitmapFromDib(const unsigned char* data, size_t size) {
         unsigned index = (byte >> shift) & ((1u << bits) - 1);
         px = index < palette.size() ? palette[index] : 0;
       }
+      if (useMask) {
+        const unsigned char* m = data + maskOffset + maskRowBytes * static_cast<size_t>(row);
+        if (!((m[x / 8] >> (7 - x % 8)) & 1)) px |= 0xFF000000u;
+      } else if (icon && bits != 32) {
+        px |= 0xFF000000u;
+      }
       dst[x] = px;
     }
   }
+  return true;
+}
+
+HBITMAP CreateBitmapFromDib(const unsigned char* data, size_t size) {
+  DibImage image;
+  if (!DecodeDib(data, size, false, &image)) return nullptr;
+  Bitmap* b = new Bitmap;
+  b->width = image.width;
+  b->height = image.height;
+  b->pixels = std::move(image.pixels);
   return reinterpret_cast<HBITMAP>(Track(b));
 }
 

@@ -2,11 +2,24 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "platform/win32/types.h"
 
 namespace platform::win32 {
+
+struct DibImage {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0xAARRGGBB, rows top-down; alpha only for icons
+};
+// Decodes a packed DIB; `icon` reads it as an icon image (half its stored height, then
+// the transparency mask, or the alpha of 32-bit pixels).
+bool DecodeDib(const unsigned char* data, size_t size, bool icon, DibImage* out);
+
 // A bitmap from a packed DIB (BITMAPINFOHEADER or BITMAPCOREHEADER, palette, pixels):
 // 1, 4, 8, 24 and 32 bits per pixel, uncompressed. Null when the data is not such a DIB.
 HBITMAP CreateBitmapFromDib(const unsigned char* data, size_t size);
+// The image of an icon from the executable's resources nearest `size` pixels (resources.cpp).
+bool IconImage(HICON icon, int size, DibImage* out);
 }  // namespace platform::win32

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/win32/errors.h"
+#include "platform/win32/gdi_internal.h"
 #include "platform/win32/input.h"
 #include "platform/win32/sdl_bridge.h"
 #include "platform/win32/window_internal.h"
@@ -302,6 +303,14 @@ bool SdlCreate(WindowRecord& w) {
     return false;
   }
   w.sdlWindowId = SDL_GetWindowID(w.sdlWindow);
+  DibImage icon;
+  if (w.classIcon && IconImage(w.classIcon, 48, &icon)) {
+    if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.width, icon.height, 32,
+                                                            icon.width * 4, SDL_PIXELFORMAT_ARGB8888)) {
+      SDL_SetWindowIcon(w.sdlWindow, s);
+      SDL_FreeSurface(s);
+    }
+  }
   SetX11Class(w.sdlWindow, w.className);
   return true;
 }

@@ -80,7 +80,23 @@ int main(int argc, char** argv) {
   auto pal = Bmp(3, 2, 8, {0x000000, 0x112233, 0xFFEEDD}, [](int x, int y) -> uint32_t {
     return static_cast<uint32_t>((x + y) % 3);
   });
-  std::vector<uint8_t> icon = {0, 0, 1, 0, 0, 0};  // an icon directory with no images
+  // An icon with one 2 x 2 image, 32 bits with alpha: top row opaque red and half-clear
+  // green, bottom row clear and opaque blue (rows stored bottom-up, then the mask).
+  std::vector<uint8_t> image;
+  Put32(image, 40);
+  Put32(image, 2);
+  Put32(image, 4);
+  Put16(image, 1);
+  Put16(image, 32);
+  for (int i = 0; i < 6; ++i) Put32(image, 0);
+  const uint32_t pixels[] = {0x00000000, 0xFF0000FF, 0xFFFF0000, 0x8000FF00};  // bottom row, then top row
+  for (uint32_t p : pixels) Put32(image, p);
+  Put32(image, 0);
+  Put32(image, 0);
+  std::vector<uint8_t> icon = {0, 0, 1, 0, 1, 0, 2, 2, 0, 0, 1, 0, 32, 0};
+  Put32(icon, static_cast<uint32_t>(image.size()));
+  Put32(icon, 22);
+  icon.insert(icon.end(), image.begin(), image.end());
   std::vector<uint8_t> blob;
   for (int i = 0; i < 256; ++i) blob.push_back(static_cast<uint8_t>(i));
   bool ok = Write(dir / "rgb24.bmp", rgb) && Write(dir / "generated" / "pal8.bmp", pal) &&

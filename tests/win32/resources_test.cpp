@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/win32.h"
+#include "platform/win32/gdi_internal.h"
 #include "platform/win32/resource_table.h"
 
 namespace {
@@ -169,6 +170,33 @@ TEST(ResourceCompiler, ReportsMistakesWithTheirLine) {
     EXPECT_FALSE(fs::exists(dir / "out.cpp"));
   }
   fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The class icon of the saver windows is read from the .ico resource, alpha included.
+TEST(Resources, IconImagesKeepTheirTransparency) {
+  HINSTANCE self = GetModuleHandleA(nullptr);
+  HICON icon = LoadIconA(self, MAKEINTRESOURCEA(224));
+  ASSERT_NE(icon, nullptr);
+  platform::win32::DibImage image;
+  ASSERT_TRUE(platform::win32::IconImage(icon, 32, &image));
+  ASSERT_EQ(image.width, 2);
+  ASSERT_EQ(image.height, 2);
+  const uint32_t expected[] = {0xFFFF0000u, 0x8000FF00u, 0x00000000u, 0xFF0000FFu};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(image.pixels[static_cast<size_t>(i)], expected[i]) << i;
+  EXPECT_FALSE(platform::win32::IconImage(LoadIconA(nullptr, IDI_APPLICATION), 32, &image));
+
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "IconTest";
+  wc.hIcon = icon;
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND hwnd = CreateWindowExA(0, "IconTest", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, self, nullptr);
+  EXPECT_NE(hwnd, nullptr);
+  DestroyWindow(hwnd);
 }
 
 }  // namespace
