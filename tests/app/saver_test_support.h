@@ -33,6 +33,8 @@ class TestSaver : public CSaverApp {
   using CSaverApp::verifyPassword;
   using CSaverApp::windows9x;
 
+  // The build's log switch only picks the default; tests choose for themselves.
+  TestSaver() { logSwitch = false; }
   // Turns the run log on (as the build switch would); call before CreateFor.
   void EnableLog() { logSwitch = true; }
 
