@@ -22,6 +22,27 @@ struct Influence {
   float weight;
 };
 
+// Per-vertex influence lists in one array: vertex v's are list[start[v]] to list[start[v + 1]].
+struct InfluenceTable {
+  std::vector<DWORD> start;
+  std::vector<Influence> list;
+  const Influence* begin(DWORD v) const { return list.data() + start[v]; }
+  const Influence* end(DWORD v) const { return list.data() + start[v + 1]; }
+};
+
+// The bones of a face (the union over its three vertices), sorted by bone number; corners
+// past the last vertex add none.
+void GatherFaceBones(const InfluenceTable& perVertex, const DWORD corners[3], std::vector<DWORD>* bones) {
+  bones->clear();
+  for (int k = 0; k < 3; ++k) {
+    if (corners[k] >= perVertex.start.size() - 1) continue;
+    for (const Influence* in = perVertex.begin(corners[k]); in != perVertex.end(corners[k]); ++in)
+      bones->push_back(in->bone);
+  }
+  std::sort(bones->begin(), bones->end());
+  bones->erase(std::unique(bones->begin(), bones->end()), bones->end());
+}
+
 class SkinMesh final : public ID3DXSkinMesh {
  public:
   SkinMesh(ID3DXMesh* mesh, DWORD bones) : mesh_(mesh), bones_(bones) {}
@@ -80,7 +101,9 @@ class SkinMesh final : public ID3DXSkinMesh {
   HRESULT STDMETHODCALLTYPE GetMaxVertexInfluences(DWORD* out) override {
     if (!out) return D3DERR_INVALIDCALL;
     DWORD best = 0;
-    for (const auto& list : VertexInfluences()) best = std::max(best, static_cast<DWORD>(list.size()));
+    const InfluenceTable perVertex = VertexInfluences();
+    for (size_t v = 0; v + 1 < perVertex.start.size(); ++v)
+      best = std::max(best, perVertex.start[v + 1] - perVertex.start[v]);
     *out = best;
     return S_OK;
   }
@@ -88,8 +111,13 @@ class SkinMesh final : public ID3DXSkinMesh {
   HRESULT STDMETHODCALLTYPE GetMaxFaceInfluences(DWORD* out) override {
     if (!out) return D3DERR_INVALIDCALL;
     DWORD best = 0;
-    const auto perVertex = VertexInfluences();
-    for (const auto& bones : FaceBones(perVertex)) best = std::max(best, static_cast<DWORD>(bones.size()));
+    const InfluenceTable perVertex = VertexInfluences();
+    const std::vector<DWORD> indices = Indices();
+    std::vector<DWORD> bones;
+    for (size_t f = 0; f < indices.size() / 3; ++f) {
+      GatherFaceBones(perVertex, &indices[f * 3], &bones);
+      best = std::max(best, static_cast<DWORD>(bones.size()));
+    }
     *out = best;
     return S_OK;
   }
@@ -110,32 +138,25 @@ class SkinMesh final : public ID3DXSkinMesh {
     std::vector<float> weights;
   };
 
-  // Each vertex's bones with non-zero weight, strongest first.
-  std::vector<std::vector<Influence>> VertexInfluences() const {
-    std::vector<std::vector<Influence>> out(mesh_->GetNumVertices());
+  // Each vertex's bones with non-zero weight, strongest first (ties in bone order).
+  InfluenceTable VertexInfluences() const {
+    InfluenceTable t;
+    t.start.assign(static_cast<size_t>(mesh_->GetNumVertices()) + 1, 0);
+    for (const Bone& bone : bones_)
+      for (size_t i = 0; i < bone.vertices.size(); ++i)
+        if (bone.weights[i] != 0.0f) ++t.start[bone.vertices[i] + 1];
+    for (size_t v = 1; v < t.start.size(); ++v) t.start[v] += t.start[v - 1];
+    t.list.resize(t.start.back());
+    std::vector<DWORD> fill(t.start.begin(), t.start.end() - 1);
     for (DWORD b = 0; b < bones_.size(); ++b)
       for (size_t i = 0; i < bones_[b].vertices.size(); ++i)
-        if (bones_[b].weights[i] != 0.0f) out[bones_[b].vertices[i]].push_back({b, bones_[b].weights[i]});
-    for (auto& list : out)
-      std::stable_sort(list.begin(), list.end(), [](const Influence& a, const Influence& b) { return a.weight > b.weight; });
-    return out;
-  }
-
-  // The bones of each face (the union over its three vertices), sorted by bone number.
-  std::vector<std::vector<DWORD>> FaceBones(const std::vector<std::vector<Influence>>& perVertex) const {
-    const DWORD faces = mesh_->GetNumFaces();
-    std::vector<std::vector<DWORD>> out(faces);
-    const std::vector<DWORD> indices = Indices();
-    for (DWORD f = 0; f < faces; ++f) {
-      for (int k = 0; k < 3; ++k) {
-        const DWORD v = indices[f * 3 + k];
-        if (v >= perVertex.size()) continue;
-        for (const Influence& in : perVertex[v]) out[f].push_back(in.bone);
-      }
-      std::sort(out[f].begin(), out[f].end());
-      out[f].erase(std::unique(out[f].begin(), out[f].end()), out[f].end());
-    }
-    return out;
+        if (bones_[b].weights[i] != 0.0f) t.list[fill[bones_[b].vertices[i]]++] = {b, bones_[b].weights[i]};
+    // Lists are short: a stable insertion sort.
+    for (size_t v = 0; v + 1 < t.start.size(); ++v)
+      for (DWORD i = t.start[v] + 1; i < t.start[v + 1]; ++i)
+        for (DWORD j = i; j > t.start[v] && t.list[j].weight > t.list[j - 1].weight; --j)
+          std::swap(t.list[j], t.list[j - 1]);
+    return t;
   }
 
   std::vector<DWORD> Indices() const {
@@ -164,15 +185,15 @@ class SkinMesh final : public ID3DXSkinMesh {
 
 // Drops a face's weakest bones until at most `limit` remain: the face's bones are ranked by
 // their strongest weight on any of its vertices.
-void CapFaceBones(std::vector<DWORD>* bones, const std::vector<std::vector<Influence>>& perVertex,
-                  const DWORD corners[3], DWORD limit) {
+void CapFaceBones(std::vector<DWORD>* bones, const InfluenceTable& perVertex, const DWORD corners[3],
+                  DWORD limit) {
   if (bones->size() <= limit) return;
   std::vector<std::pair<float, DWORD>> ranked;
   for (DWORD b : *bones) {
     float best = 0.0f;
     for (int k = 0; k < 3; ++k)
-      for (const Influence& in : perVertex[corners[k]])
-        if (in.bone == b) best = std::max(best, in.weight);
+      for (const Influence* in = perVertex.begin(corners[k]); in != perVertex.end(corners[k]); ++in)
+        if (in->bone == b) best = std::max(best, in->weight);
     ranked.push_back({best, b});
   }
   std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -192,14 +213,23 @@ HRESULT SkinMesh::ConvertToBlendedMesh(DWORD options, const DWORD*, DWORD* adjac
   const DWORD faces = mesh_->GetNumFaces();
   const DWORD vertices = mesh_->GetNumVertices();
   const std::vector<DWORD> indices = Indices();
-  const auto perVertex = VertexInfluences();
-  std::vector<std::vector<DWORD>> faceBones = FaceBones(perVertex);
+  const InfluenceTable perVertex = VertexInfluences();
+  // Each face's bones, at most four (kept inline: no list per face).
+  struct FaceBoneSet {
+    DWORD count = 0;
+    DWORD bone[kMaxBlendBones];
+  };
+  std::vector<FaceBoneSet> faceBones(faces);
   DWORD influences = 1;
+  std::vector<DWORD> gathered;
   for (DWORD f = 0; f < faces; ++f) {
     const DWORD corners[3] = {std::min(indices[f * 3], vertices - 1), std::min(indices[f * 3 + 1], vertices - 1),
                               std::min(indices[f * 3 + 2], vertices - 1)};
-    CapFaceBones(&faceBones[f], perVertex, corners, kMaxBlendBones);
-    influences = std::max(influences, static_cast<DWORD>(faceBones[f].size()));
+    GatherFaceBones(perVertex, &indices[f * 3], &gathered);
+    CapFaceBones(&gathered, perVertex, corners, kMaxBlendBones);
+    faceBones[f].count = static_cast<DWORD>(gathered.size());
+    std::copy(gathered.begin(), gathered.end(), faceBones[f].bone);
+    influences = std::max(influences, faceBones[f].count);
   }
 
   DWORD* attributes = nullptr;
@@ -217,23 +247,29 @@ HRESULT SkinMesh::ConvertToBlendedMesh(DWORD options, const DWORD*, DWORD* adjac
   std::vector<Combination> combinations;
   std::map<DWORD, std::vector<DWORD>> byAttribute;
   for (DWORD f = 0; f < faces; ++f) byAttribute[faceAttributes[f]].push_back(f);
-  for (auto& [attribute, list] : byAttribute) {
-    std::vector<bool> taken(list.size(), false);
-    size_t remaining = list.size();
-    while (remaining) {
+  std::vector<DWORD> left;
+  for (auto& [attribute, remaining] : byAttribute) {
+    while (!remaining.empty()) {
       Combination c{attribute, {}, {}};
-      for (size_t i = 0; i < list.size(); ++i) {
-        if (taken[i]) continue;
-        std::vector<DWORD> merged;
-        std::set_union(c.bones.begin(), c.bones.end(), faceBones[list[i]].begin(), faceBones[list[i]].end(),
-                       std::back_inserter(merged));
-        if (merged.size() > influences) continue;
-        c.bones = std::move(merged);
-        c.faces.push_back(list[i]);
-        taken[i] = true;
-        --remaining;
+      DWORD bones[kMaxBlendBones], count = 0;
+      left.clear();
+      for (DWORD f : remaining) {
+        // The union of the combination's bones and the face's, both sorted.
+        DWORD merged[2 * kMaxBlendBones];
+        const DWORD* fb = faceBones[f].bone;
+        DWORD* end = std::set_union(bones, bones + count, fb, fb + faceBones[f].count, merged);
+        const DWORD size = static_cast<DWORD>(end - merged);
+        if (size > influences) {
+          left.push_back(f);
+          continue;
+        }
+        std::copy(merged, end, bones);
+        count = size;
+        c.faces.push_back(f);
       }
+      c.bones.assign(bones, bones + count);
       combinations.push_back(std::move(c));
+      remaining.swap(left);
     }
   }
 
@@ -243,20 +279,25 @@ HRESULT SkinMesh::ConvertToBlendedMesh(DWORD options, const DWORD*, DWORD* adjac
   std::vector<DWORD> newFaceSource;
   std::vector<DWORD> newVertexCombination;
   std::vector<std::pair<DWORD, DWORD>> vertexRanges;
+  newFaceSource.reserve(faces);
+  newVertexSource.reserve(vertices);
+  newVertexCombination.reserve(vertices);
+  // The new vertex made from an original one in combination `seenIn[v]`.
+  std::vector<DWORD> seenIn(vertices, kNoBone), madeAs(vertices, 0);
   for (DWORD g = 0; g < combinations.size(); ++g) {
-    std::map<DWORD, DWORD> local;
     const DWORD firstVertex = static_cast<DWORD>(newVertexSource.size());
     for (DWORD f : combinations[g].faces) {
       const DWORD nf = static_cast<DWORD>(newFaceSource.size());
       newFaceSource.push_back(f);
       for (int k = 0; k < 3; ++k) {
         const DWORD v = std::min(indices[f * 3 + k], vertices - 1);
-        auto [it, added] = local.emplace(v, static_cast<DWORD>(newVertexSource.size()));
-        if (added) {
+        if (seenIn[v] != g) {
+          seenIn[v] = g;
+          madeAs[v] = static_cast<DWORD>(newVertexSource.size());
           newVertexSource.push_back(v);
           newVertexCombination.push_back(g);
         }
-        newIndices[nf * 3 + k] = it->second;
+        newIndices[nf * 3 + k] = madeAs[v];
       }
     }
     vertexRanges.push_back({firstVertex, static_cast<DWORD>(newVertexSource.size()) - firstVertex});
@@ -289,10 +330,10 @@ HRESULT SkinMesh::ConvertToBlendedMesh(DWORD options, const DWORD*, DWORD* adjac
     float slotWeights[kMaxBlendBones] = {0, 0, 0, 0};
     float total = 0.0f;
     for (size_t s = 0; s < slots.size(); ++s)
-      for (const Influence& in : perVertex[v])
-        if (in.bone == slots[s]) {
-          slotWeights[s] = in.weight;
-          total += in.weight;
+      for (const Influence* in = perVertex.begin(v); in != perVertex.end(v); ++in)
+        if (in->bone == slots[s]) {
+          slotWeights[s] = in->weight;
+          total += in->weight;
         }
     if (total > 0.0f)
       for (float& w : slotWeights) w /= total;
