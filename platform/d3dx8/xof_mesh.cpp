@@ -3,7 +3,6 @@
 // fans; a vertex is split where its corners use different normals; vertex colours become
 // the vertices' diffuse colour. Every count and index is checked against the data before use.
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,16 +48,28 @@ Cursor DataOf(IDirectXFileData* object) {
   return Cursor(static_cast<const uint8_t*>(data), size);
 }
 
-// Faces as lists of corner indices; n of at most `limit`, each count bounded by the data.
-bool ReadFaces(Cursor& c, std::vector<std::vector<DWORD>>* faces) {
+// Polygons as corner indices, all in one array: face f's are corners[start[f]] up to
+// corners[start[f + 1]].
+struct FaceList {
+  std::vector<size_t> start{0};
+  std::vector<DWORD> corners;
+  size_t size() const { return start.size() - 1; }
+  size_t Count(size_t f) const { return start[f + 1] - start[f]; }
+  const DWORD* Corners(size_t f) const { return corners.data() + start[f]; }
+};
+
+// Faces as lists of corner indices, each count bounded by the data.
+bool ReadFaces(Cursor& c, FaceList* faces) {
+  *faces = FaceList{};
   const DWORD count = c.U32();
   if (c.bad || !c.Has(static_cast<size_t>(count) * 4)) return false;
-  faces->resize(count);
+  faces->start.reserve(static_cast<size_t>(count) + 1);
+  faces->corners.reserve(static_cast<size_t>(count) * 3);
   for (DWORD f = 0; f < count; ++f) {
     const DWORD n = c.U32();
     if (c.bad || !c.Has(static_cast<size_t>(n) * 4)) return false;
-    (*faces)[f].resize(n);
-    for (DWORD k = 0; k < n; ++k) (*faces)[f][k] = c.U32();
+    for (DWORD k = 0; k < n; ++k) faces->corners.push_back(c.U32());
+    faces->start.push_back(faces->corners.size());
   }
   return !c.bad;
 }
@@ -140,10 +151,10 @@ struct SkinBone {
 
 struct MeshSource {
   std::vector<D3DXVECTOR3> positions;
-  std::vector<std::vector<DWORD>> faces;
+  FaceList faces;
   bool hasNormals = false;
   std::vector<D3DXVECTOR3> normals;
-  std::vector<std::vector<DWORD>> normalFaces;
+  FaceList normalFaces;
   bool hasTexCoords = false;
   std::vector<float> texCoords;  // u, v per vertex
   bool hasColors = false;
@@ -250,27 +261,46 @@ HRESULT WINAPI D3DXLoadSkinMeshFromXof(IDirectXFileData* pXofObjMesh, DWORD Opti
   if (src.hasNormals && src.normalFaces.size() != src.faces.size()) src.hasNormals = false;
   if (src.hasTexCoords && src.texCoords.size() < static_cast<size_t>(numPositions) * 2) return D3DXERR_INVALIDDATA;
 
-  // Corners: one output vertex per (position, normal) pair; triangles as fans.
-  std::map<std::pair<DWORD, DWORD>, DWORD> cornerVertex;
+  // Corners: one output vertex per (position, normal) pair, numbered in order of first
+  // use; triangles as fans. The output vertices of a position form a chain, oldest first.
+  constexpr DWORD kNone = 0xFFFFFFFFu;
   std::vector<std::pair<DWORD, DWORD>> outVertices;  // (position index, normal index)
+  std::vector<DWORD> firstOut(numPositions, kNone), lastOut(numPositions, kNone), nextOut;
   std::vector<DWORD> triangles;
   std::vector<DWORD> triangleFace;
+  outVertices.reserve(numPositions);
+  nextOut.reserve(numPositions);
+  triangles.reserve(src.faces.corners.size() * 3);
+  triangleFace.reserve(src.faces.corners.size());
+  std::vector<DWORD> corners;
   for (DWORD f = 0; f < src.faces.size(); ++f) {
-    const auto& face = src.faces[f];
-    const bool normalsHere = src.hasNormals && src.normalFaces[f].size() == face.size();
-    std::vector<DWORD> corners(face.size());
-    for (size_t k = 0; k < face.size(); ++k) {
-      if (face[k] >= numPositions) return D3DXERR_INVALIDDATA;
-      DWORD normal = 0xFFFFFFFFu;
+    const DWORD* face = src.faces.Corners(f);
+    const size_t faceSize = src.faces.Count(f);
+    const bool normalsHere = src.hasNormals && src.normalFaces.Count(f) == faceSize;
+    corners.resize(faceSize);
+    for (size_t k = 0; k < faceSize; ++k) {
+      const DWORD position = face[k];
+      if (position >= numPositions) return D3DXERR_INVALIDDATA;
+      DWORD normal = kNone;
       if (normalsHere) {
-        normal = src.normalFaces[f][k];
+        normal = src.normalFaces.Corners(f)[k];
         if (normal >= src.normals.size()) return D3DXERR_INVALIDDATA;
       }
-      auto [it, added] = cornerVertex.emplace(std::make_pair(face[k], normal), static_cast<DWORD>(outVertices.size()));
-      if (added) outVertices.push_back({face[k], normal});
-      corners[k] = it->second;
+      DWORD v = firstOut[position];
+      while (v != kNone && outVertices[v].second != normal) v = nextOut[v];
+      if (v == kNone) {
+        v = static_cast<DWORD>(outVertices.size());
+        outVertices.push_back({position, normal});
+        nextOut.push_back(kNone);
+        if (lastOut[position] == kNone)
+          firstOut[position] = v;
+        else
+          nextOut[lastOut[position]] = v;
+        lastOut[position] = v;
+      }
+      corners[k] = v;
     }
-    for (size_t k = 2; k < corners.size(); ++k) {
+    for (size_t k = 2; k < faceSize; ++k) {
       triangles.insert(triangles.end(), {corners[0], corners[k - 1], corners[k]});
       triangleFace.push_back(f);
     }
@@ -347,14 +377,14 @@ HRESULT WINAPI D3DXLoadSkinMeshFromXof(IDirectXFileData* pXofObjMesh, DWORD Opti
   mesh->Release();
 
   // Skin weights move from file vertices to the output vertices made from them.
-  std::vector<std::vector<DWORD>> outOf(numPositions);
-  for (DWORD v = 0; v < numVertices; ++v) outOf[outVertices[v].first].push_back(v);
+  std::vector<DWORD> vertices;
+  std::vector<float> weights;
   for (DWORD b = 0; b < src.bones.size(); ++b) {
     const SkinBone& bone = src.bones[b];
-    std::vector<DWORD> vertices;
-    std::vector<float> weights;
+    vertices.clear();
+    weights.clear();
     for (size_t i = 0; i < bone.vertices.size(); ++i)
-      for (DWORD v : outOf[bone.vertices[i]]) {
+      for (DWORD v = firstOut[bone.vertices[i]]; v != kNone; v = nextOut[v]) {
         vertices.push_back(v);
         weights.push_back(bone.weights[i]);
       }
