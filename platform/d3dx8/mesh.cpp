@@ -274,22 +274,21 @@ HRESULT Mesh::OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWORD* adja
     return D3DERR_INVALIDCALL;
   std::vector<DWORD> order(faces_);  // new face → old face
   std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(), [this](DWORD a, DWORD b) { return attributes_[a] < attributes_[b]; });
-  std::vector<DWORD> newOf(faces_);
-  for (DWORD n = 0; n < faces_; ++n) newOf[order[n]] = n;
-
-  std::vector<BYTE> oldIndices = indexData_;
-  std::vector<DWORD> oldAttributes = attributes_;
-  auto oldIndex = [&](size_t i) {
-    DWORD v = 0;
-    std::memcpy(&v, &oldIndices[i * indexSize_], indexSize_);
-    return v;
-  };
-  for (DWORD n = 0; n < faces_; ++n) {
-    for (int k = 0; k < 3; ++k) SetIndex(n * 3 + k, oldIndex(order[n] * 3 + k));
-    attributes_[n] = oldAttributes[order[n]];
+  std::vector<DWORD> newOf = order;
+  // Faces already in attribute order stay where they are.
+  if (!std::is_sorted(attributes_.begin(), attributes_.end())) {
+    std::stable_sort(order.begin(), order.end(),
+                     [this](DWORD a, DWORD b) { return attributes_[a] < attributes_[b]; });
+    for (DWORD n = 0; n < faces_; ++n) newOf[order[n]] = n;
+    const std::vector<BYTE> oldIndices = indexData_;
+    const std::vector<DWORD> oldAttributes = attributes_;
+    for (DWORD n = 0; n < faces_; ++n) {
+      std::memcpy(&indexData_[static_cast<size_t>(n) * 3 * indexSize_],
+                  &oldIndices[static_cast<size_t>(order[n]) * 3 * indexSize_], 3 * indexSize_);
+      attributes_[n] = oldAttributes[order[n]];
+    }
+    indexDirty_ = true;
   }
-  indexDirty_ = true;
 
   table_.clear();
   for (DWORD f = 0; f < faces_;) {

@@ -248,26 +248,29 @@ HRESULT SkinMesh::ConvertToBlendedMesh(DWORD options, const DWORD*, DWORD* adjac
   std::map<DWORD, std::vector<DWORD>> byAttribute;
   for (DWORD f = 0; f < faces; ++f) byAttribute[faceAttributes[f]].push_back(f);
   std::vector<DWORD> left;
+  std::vector<bool> inCombination(bones_.size(), false);
   for (auto& [attribute, remaining] : byAttribute) {
     while (!remaining.empty()) {
       Combination c{attribute, {}, {}};
-      DWORD bones[kMaxBlendBones], count = 0;
       left.clear();
       for (DWORD f : remaining) {
-        // The union of the combination's bones and the face's, both sorted.
-        DWORD merged[2 * kMaxBlendBones];
-        const DWORD* fb = faceBones[f].bone;
-        DWORD* end = std::set_union(bones, bones + count, fb, fb + faceBones[f].count, merged);
-        const DWORD size = static_cast<DWORD>(end - merged);
-        if (size > influences) {
+        // A face fits when its bones not yet in the combination still find slots.
+        DWORD added = 0;
+        for (DWORD i = 0; i < faceBones[f].count; ++i) added += inCombination[faceBones[f].bone[i]] ? 0 : 1;
+        if (c.bones.size() + added > influences) {
           left.push_back(f);
           continue;
         }
-        std::copy(merged, end, bones);
-        count = size;
+        for (DWORD i = 0; i < faceBones[f].count; ++i) {
+          const DWORD bone = faceBones[f].bone[i];
+          if (inCombination[bone]) continue;
+          inCombination[bone] = true;
+          c.bones.push_back(bone);
+        }
         c.faces.push_back(f);
       }
-      c.bones.assign(bones, bones + count);
+      for (DWORD bone : c.bones) inCombination[bone] = false;
+      std::sort(c.bones.begin(), c.bones.end());
       combinations.push_back(std::move(c));
       remaining.swap(left);
     }
@@ -361,9 +364,7 @@ HRESULT SkinMesh::ConvertToBlendedMesh(DWORD options, const DWORD*, DWORD* adjac
     for (size_t i = 0; i < combinations[g].faces.size(); ++i) newAttributes[face++] = g;
   blended->UnlockAttributeBuffer();
   // Sorting is stable and the faces are already in combination order: this builds the table.
-  std::vector<DWORD> adjacency(static_cast<size_t>(faces) * 3);
-  blended->GenerateAdjacency(0.0f, adjacency.data());
-  blended->OptimizeInplace(D3DXMESHOPT_ATTRSORT, adjacency.data(), nullptr, nullptr, nullptr);
+  blended->OptimizeInplace(D3DXMESHOPT_ATTRSORT, nullptr, nullptr, nullptr, nullptr);
 
   if (combinationTable) {
     const DWORD count = static_cast<DWORD>(combinations.size());
@@ -389,7 +390,7 @@ HRESULT SkinMesh::ConvertToBlendedMesh(DWORD options, const DWORD*, DWORD* adjac
   }
   if (numCombinations) *numCombinations = static_cast<DWORD>(combinations.size());
   if (faceRemap) std::copy(newFaceSource.begin(), newFaceSource.end(), faceRemap);
-  if (adjacencyOut) std::copy(adjacency.begin(), adjacency.end(), adjacencyOut);
+  if (adjacencyOut) blended->GenerateAdjacency(0.0f, adjacencyOut);
   if (vertexRemap && SUCCEEDED(D3DXCreateBuffer(newVertexCount * sizeof(DWORD), vertexRemap)) && newVertexCount)
     std::copy(newVertexSource.begin(), newVertexSource.end(), static_cast<DWORD*>((*vertexRemap)->GetBufferPointer()));
   *result = blended;
