@@ -248,7 +248,7 @@ HRESULT SkinMesh::ConvertToBlendedMesh(DWORD options, const DWORD*, DWORD* adjac
   std::map<DWORD, std::vector<DWORD>> byAttribute;
   for (DWORD f = 0; f < faces; ++f) byAttribute[faceAttributes[f]].push_back(f);
   std::vector<DWORD> left;
-  std::vector<bool> inCombination(bones_.size(), false);
+  std::vector<char> inCombination(bones_.size(), 0);
   for (auto& [attribute, remaining] : byAttribute) {
     while (!remaining.empty()) {
       Combination c{attribute, {}, {}};
@@ -264,12 +264,12 @@ HRESULT SkinMesh::ConvertToBlendedMesh(DWORD options, const DWORD*, DWORD* adjac
         for (DWORD i = 0; i < faceBones[f].count; ++i) {
           const DWORD bone = faceBones[f].bone[i];
           if (inCombination[bone]) continue;
-          inCombination[bone] = true;
+          inCombination[bone] = 1;
           c.bones.push_back(bone);
         }
         c.faces.push_back(f);
       }
-      for (DWORD bone : c.bones) inCombination[bone] = false;
+      for (DWORD bone : c.bones) inCombination[bone] = 0;
       std::sort(c.bones.begin(), c.bones.end());
       combinations.push_back(std::move(c));
       remaining.swap(left);
