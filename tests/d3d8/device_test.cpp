@@ -24,6 +24,38 @@ TEST_F(DeviceBasics, ClearFillsTheViewportAndRectsOnly) {
   EXPECT_TRUE(ColourNear(pixels[30 * kWidth + 120], 0xff0000ff, 0));
 }
 
+TEST_F(DeviceBasics, ClearIgnoresDrawingStatesAndKeepsRectsInsideTheViewport) {
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  // Depth writes off while clearing: the depth buffer is cleared all the same.
+  device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+  ClearAll(0xff000000, 0.3f);
+  device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+  DrawScreenQuad(0, 0, kWidth, kHeight, 0xffffffff, 0.5f);
+  EXPECT_TRUE(ColourNear(Pixel(kWidth / 2, kHeight / 2), 0xff000000, 0)) << "depth cleared with writes off";
+  // Blending and alpha test leave a clear alone.
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_NEVER);
+  device->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED);
+  ClearAll(0xff00ff00);
+  EXPECT_TRUE(ColourNear(Pixel(kWidth / 2, kHeight / 2), 0xff00ff00, 0))
+      << "clear under blending, alpha test and a colour write mask";
+  // A rectangle reaching out of the viewport is cut to it.
+  D3DVIEWPORT8 vp{0, 0, 80, 60, 0, 1};
+  device->SetViewport(&vp);
+  D3DRECT rect{40, 30, 120, 90};
+  ASSERT_EQ(device->Clear(1, &rect, D3DCLEAR_TARGET, 0xffff0000, 1.0f, 0), D3D_OK);
+  auto pixels = ReadBackBuffer();
+  struct Case {
+    UINT x, y;
+    uint32_t expected;
+  } cases[] = {{60, 45, 0xffff0000}, {100, 45, 0xff00ff00}, {60, 75, 0xff00ff00}, {20, 20, 0xff00ff00}};
+  for (const auto& c : cases)
+    EXPECT_TRUE(ColourNear(pixels[c.y * kWidth + c.x], c.expected, 0)) << "pixel " << c.x << ", " << c.y;
+}
+
 TEST_F(DeviceBasics, ClearChecksItsArguments) {
   EXPECT_EQ(device->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
   EXPECT_EQ(device->Clear(0, nullptr, 0, 0, 1.0f, 0), D3DERR_INVALIDCALL);

@@ -290,5 +290,34 @@ TEST_F(Geometry, LitTwoSetVerticesFromADefaultPoolBuffer) {
   vb->Release();
 }
 
+TEST_F(Geometry, PrimitiveTypesFromMemory) {
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  auto at = [](float x, float y) { return ScreenVertex{x, y, 0.5f, 1, 0xffffffff, 0, 0}; };
+  struct Case {
+    const char* name;
+    D3DPRIMITIVETYPE type;
+    UINT primitives;
+    std::vector<ScreenVertex> vertices;
+    UINT x, y;  // a pixel the primitives cover
+    UINT offX, offY;  // a pixel they leave alone
+  } cases[] = {
+      {"point list", D3DPT_POINTLIST, 2, {at(30, 30), at(90, 70)}, 90, 70, 60, 50},
+      {"line list", D3DPT_LINELIST, 1, {at(20, 60), at(140, 60)}, 80, 60, 80, 63},
+      {"line strip", D3DPT_LINESTRIP, 2, {at(20, 20), at(140, 20), at(140, 100)}, 140, 60, 120, 60},
+      {"triangle list", D3DPT_TRIANGLELIST, 1, {at(20, 20), at(140, 20), at(20, 100)}, 40, 40, 120, 90},
+      {"triangle fan", D3DPT_TRIANGLEFAN, 4,
+       {at(80, 60), at(20, 20), at(140, 20), at(140, 100), at(20, 100), at(20, 20)}, 130, 90, 150, 110},
+  };
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetVertexShader(kScreenFvf);
+  for (const auto& c : cases) {
+    ClearAll();
+    ASSERT_EQ(device->DrawPrimitiveUP(c.type, c.primitives, c.vertices.data(), sizeof(ScreenVertex)), D3D_OK) << c.name;
+    auto pixels = ReadBackBuffer();
+    EXPECT_TRUE(ColourNear(pixels[c.y * kWidth + c.x], 0xffffffff, 0)) << c.name;
+    EXPECT_TRUE(ColourNear(pixels[c.offY * kWidth + c.offX], 0xff000000, 0)) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace d3d8_test

@@ -228,6 +228,44 @@ TEST_F(Surfaces, CopyRectsMovesSubRectanglesAndChecksThem) {
   back->Release();
 }
 
+TEST_F(Surfaces, CopyRectsBetweenTheBackBufferTargetsAndImages) {
+  // Back buffer: top half red, bottom half blue.
+  ClearAll(0xff0000ff);
+  D3DRECT top{0, 0, static_cast<LONG>(kWidth), static_cast<LONG>(kHeight / 2)};
+  device->Clear(1, &top, D3DCLEAR_TARGET, 0xffff0000, 1.0f, 0);
+  IDirect3DSurface8* back = nullptr;
+  device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+  IDirect3DTexture8* target = nullptr;
+  ASSERT_EQ(device->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target), D3D_OK);
+  IDirect3DSurface8* level = nullptr;
+  target->GetSurfaceLevel(0, &level);
+  // The 32 x 32 square straddling the back buffer's middle row, into the target's top-left corner.
+  RECT middle{40, 44, 72, 76};
+  POINT corner{0, 0};
+  ASSERT_EQ(device->CopyRects(back, &middle, 1, level, &corner), D3D_OK);
+  // An image's green square into the back buffer at (100, 10).
+  IDirect3DSurface8* image = nullptr;
+  ASSERT_EQ(device->CreateImageSurface(16, 16, D3DFMT_X8R8G8B8, &image), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  image->LockRect(&locked, nullptr, 0);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] = 0xff00ff00;
+  image->UnlockRect();
+  POINT at{100, 10};
+  ASSERT_EQ(device->CopyRects(image, nullptr, 0, back, &at), D3D_OK);
+  auto copied = ReadSurface(level);
+  EXPECT_TRUE(ColourNear(copied[8 * 64 + 16], 0xffff0000, 0)) << "upper half of the square: red";
+  EXPECT_TRUE(ColourNear(copied[24 * 64 + 16], 0xff0000ff, 0)) << "lower half of the square: blue";
+  auto pixels = ReadBackBuffer();
+  EXPECT_TRUE(ColourNear(pixels[18 * kWidth + 108], 0xff00ff00, 0)) << "image copied into the back buffer";
+  EXPECT_TRUE(ColourNear(pixels[18 * kWidth + 90], 0xffff0000, 0)) << "back buffer beside it untouched";
+  image->Release();
+  level->Release();
+  target->Release();
+  back->Release();
+}
+
 class LockableBackBuffer : public DeviceTest {
  protected:
   D3DPRESENT_PARAMETERS DefaultParams() override {
