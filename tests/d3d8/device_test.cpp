@@ -1,5 +1,7 @@
 // Device basics: clear, read-back row order, pre-transformed pixel centres,
 // present, loss and reset, gamma, reference counts.
+#include <functional>
+
 #include "tests/d3d8/d3d8_fixture.h"
 
 #include "platform/d3d8/test_hooks.h"
@@ -189,6 +191,85 @@ TEST_F(StateTracking, RepeatedStatesDoNotReachGl) {
   EXPECT_GT(platform::d3d8::FrameCountersForTest(device).glStateChanges, after.glStateChanges);
   device->Present(nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(platform::d3d8::FrameCountersForTest(device).drawCalls, 0u) << "counters are per frame";
+}
+
+TEST_F(StateTracking, ValuesChangedWhileAnotherProgramDrewReachTheFirst) {
+  // Each case draws with one pipeline, draws with a different one, changes a value the first
+  // one uses, and draws with the first again: the change must show.
+  D3DLIGHT8 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1, 1, 1, 1};
+  light.Direction = {0, 0, 1};
+  auto material = [&](D3DCOLORVALUE diffuse) {
+    D3DMATERIAL8 m{};
+    m.Diffuse = diffuse;
+    device->SetMaterial(&m);
+  };
+  auto lit = [&] {
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device->SetRenderState(D3DRS_COLORVERTEX, FALSE);
+    DrawWorldQuad(-1, -1, 1, 1, 0.5f, 0xffffffff);
+  };
+  auto unlit = [&] {
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    DrawScreenQuad(0, 0, 10, 10, 0xff808080);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> first, change;
+    uint32_t expected;
+  } cases[] = {
+      {"material", [&] { material({1, 0, 0, 1}); lit(); }, [&] { material({0, 1, 0, 1}); lit(); }, 0xff00ff00},
+      {"light colour",
+       [&] { material({1, 1, 1, 1}); lit(); },
+       [&] {
+         D3DLIGHT8 dim = light;
+         dim.Diffuse = {0.5f, 0.5f, 0.5f, 1};
+         device->SetLight(0, &dim);
+         lit();
+       },
+       0xff808080},
+      {"world transform",
+       [&] { material({1, 1, 1, 1}); lit(); },
+       [&] {
+         D3DMATRIX world = Identity();
+         world._41 = 1.5f;  // moves the quad off the middle
+         device->SetTransform(D3DTS_WORLD, &world);
+         lit();
+       },
+       0xff000000},
+      {"texture factor",
+       [&] {
+         device->SetRenderState(D3DRS_LIGHTING, FALSE);
+         device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xffff0000);
+         device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+         device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+         DrawScreenQuad(0, 0, kWidth, kHeight, 0xffffffff);
+       },
+       [&] {
+         device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xff0000ff);
+         device->SetRenderState(D3DRS_LIGHTING, FALSE);
+         device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+         DrawScreenQuad(0, 0, kWidth, kHeight, 0xffffffff);
+       },
+       0xff0000ff},
+  };
+  for (const auto& c : cases) {
+    device->SetLight(0, &light);
+    device->LightEnable(0, TRUE);
+    D3DMATRIX identity = Identity();
+    device->SetTransform(D3DTS_WORLD, &identity);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    ClearAll();
+    c.first();
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);  // another program
+    unlit();
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);  // back to the first one's stages
+    ClearAll();
+    c.change();
+    EXPECT_TRUE(ColourNear(Pixel(kWidth / 2, kHeight / 2), c.expected, 2)) << c.name;
+  }
 }
 
 TEST_F(StateTracking, UnknownStatesAreStoredAndNeverFail) {

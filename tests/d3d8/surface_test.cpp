@@ -266,6 +266,73 @@ TEST_F(Surfaces, CopyRectsBetweenTheBackBufferTargetsAndImages) {
   back->Release();
 }
 
+TEST_F(SurfacesWithAlpha, CompressedBlocksCarryTheirAlpha) {
+  // Colour half of each block: colour 0 pure red, colour 1 pure blue, every index 0.
+  const uint8_t colour[8] = {0x00, 0xf8, 0x1f, 0x00, 0, 0, 0, 0};
+  struct Case {
+    D3DFORMAT format;
+    uint8_t alphaHalf[8];
+    uint32_t expected;
+  } cases[] = {
+      {D3DFMT_DXT3, {0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88}, 0x88ff0000},  // 4-bit alpha 8 everywhere
+      {D3DFMT_DXT5, {0x80, 0x40, 0, 0, 0, 0, 0, 0}, 0x80ff0000},                    // every index 0: alpha 0
+      {D3DFMT_DXT5, {0x80, 0x40, 0x49, 0x92, 0x24, 0x49, 0x92, 0x24}, 0x40ff0000},  // every index 1: alpha 1
+  };
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  for (const auto& c : cases) {
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, c.format, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(locked.Pitch, 16);
+    std::memcpy(locked.pBits, c.alphaHalf, 8);
+    std::memcpy(static_cast<uint8_t*>(locked.pBits) + 8, colour, 8);
+    texture->UnlockRect(0);
+    device->SetTexture(0, texture);
+    ClearAll(0);
+    DrawScreenQuad(0, 0, kWidth, kHeight, 0xffffffff);
+    EXPECT_TRUE(ColourNear(Pixel(kWidth / 2, kHeight / 2), c.expected, 1, true)) << "format " << Hex(c.format);
+    device->SetTexture(0, nullptr);
+    texture->Release();
+  }
+}
+
+TEST_F(Surfaces, LockingASubRectangleAddressesItsTexels) {
+  struct Case {
+    D3DFORMAT format;
+    UINT bytes;
+    uint32_t fill, mark, expected;  // mark is written into the rectangle; expected is how it samples
+  } cases[] = {{D3DFMT_X8R8G8B8, 4, 0xff000000, 0xffff0000, 0xffff0000},
+               {D3DFMT_R5G6B5, 2, 0x0000, 0x07e0, 0xff00ff00},
+               {D3DFMT_L8, 1, 0x00, 0xff, 0xffffffff}};
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  for (const auto& c : cases) {
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, c.format, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    texture->LockRect(0, &locked, nullptr, 0);
+    for (UINT y = 0; y < 8; ++y)
+      for (UINT x = 0; x < 8; ++x) std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * c.bytes, &c.fill, c.bytes);
+    texture->UnlockRect(0);
+    // The right half of the bottom half, through a locked rectangle: its first byte is texel (4, 4).
+    RECT quarter{4, 4, 8, 8};
+    ASSERT_EQ(texture->LockRect(0, &locked, &quarter, 0), D3D_OK);
+    for (UINT y = 0; y < 4; ++y)
+      for (UINT x = 0; x < 4; ++x) std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * c.bytes, &c.mark, c.bytes);
+    texture->UnlockRect(0);
+    device->SetTexture(0, texture);
+    ClearAll();
+    DrawScreenQuad(0, 0, kWidth, kHeight, 0xffffffff);
+    auto pixels = ReadBackBuffer();
+    EXPECT_TRUE(ColourNear(pixels[90 * kWidth + 120], c.expected, 1)) << "format " << c.format << ", marked quarter";
+    EXPECT_TRUE(ColourNear(pixels[90 * kWidth + 40], 0xff000000, 0)) << "format " << c.format << ", bottom left";
+    EXPECT_TRUE(ColourNear(pixels[30 * kWidth + 120], 0xff000000, 0)) << "format " << c.format << ", top right";
+    device->SetTexture(0, nullptr);
+    texture->Release();
+  }
+}
+
 class LockableBackBuffer : public DeviceTest {
  protected:
   D3DPRESENT_PARAMETERS DefaultParams() override {
