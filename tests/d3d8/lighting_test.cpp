@@ -336,6 +336,35 @@ TEST_F(Lighting, LightsLiveInWorldSpace) {
   }
 }
 
+TEST_F(Lighting, LitAlphaComesFromTheDiffuseSource) {
+  // Alpha test at 0x80 shows whether the lit alpha is the material's or the vertex's.
+  auto light = Light(D3DLIGHT_DIRECTIONAL, {1, 1, 1, 1});
+  device->SetLight(0, &light);
+  device->LightEnable(0, TRUE);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  struct Case {
+    DWORD source;
+    float materialAlpha;
+    D3DCOLOR vertex;
+    bool visible;
+  } cases[] = {{D3DMCS_MATERIAL, 0.25f, 0xffffffff, false},
+               {D3DMCS_MATERIAL, 1, 0x40ffffff, true},
+               {D3DMCS_COLOR1, 1, 0x40ffffff, false},
+               {D3DMCS_COLOR1, 0.25f, 0xffffffff, true}};
+  for (const auto& c : cases) {
+    D3DMATERIAL8 material{};
+    material.Diffuse = {1, 1, 1, c.materialAlpha};
+    device->SetMaterial(&material);
+    device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, c.source);
+    ClearAll();
+    DrawWorldQuad(-1, -1, 1, 1, 0.5f, c.vertex);
+    EXPECT_TRUE(ColourNear(Pixel(kWidth / 2, kHeight / 2), c.visible ? 0xffffffff : 0xff000000, 1))
+        << "source " << c.source << ", material alpha " << c.materialAlpha << ", vertex " << Hex(c.vertex);
+  }
+}
+
 TEST_F(Lighting, LightsReadBackAsSet) {
   D3DLIGHT8 light = Light(D3DLIGHT_SPOT, {0.1f, 0.2f, 0.3f, 0.4f});
   ASSERT_EQ(device->SetLight(5, &light), D3D_OK);

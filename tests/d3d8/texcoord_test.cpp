@@ -200,5 +200,37 @@ TEST_F(TexCoordTest, CameraSpacePositionIsAfterTheViewWithCountTwo) {
     EXPECT_TRUE(ColourNear(pixels[60 * kWidth + c.column], c.expected, 0)) << "column " << c.column;
 }
 
+TEST_F(TexCoordTest, SecondStageUsesTheSecondTextureMatrix) {
+  // Stage 0 passes the diffuse white on; stage 1 samples the red/green texture through TEXTURE1,
+  // which moves u by 0.5 (TEXTURE0 moves it the other way and must not matter).
+  D3DMATRIX back = Identity(), forth = Identity();
+  back._31 = -0.5f;
+  forth._31 = 0.5f;
+  device->SetTransform(D3DTS_TEXTURE0, &back);
+  device->SetTransform(D3DTS_TEXTURE1, &forth);
+  device->SetTexture(0, nullptr);
+  device->SetTexture(1, texture);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+  device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  device->SetTextureStageState(1, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+  struct Case {
+    DWORD flags;
+    uint32_t expected;
+  } cases[] = {{D3DTTFF_COUNT2, 0xff00ff00}, {D3DTTFF_DISABLE, 0xffff0000}};
+  for (const auto& c : cases) {
+    device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, c.flags);
+    ClearAll();
+    DrawU(0, 0.5f);
+    EXPECT_TRUE(ColourNear(Pixel(40, 60), c.expected, 0)) << "stage 1 flags " << c.flags;
+  }
+  D3DMATRIX got{};
+  device->GetTransform(D3DTS_TEXTURE1, &got);
+  EXPECT_EQ(got._31, 0.5f);
+  device->SetTexture(1, nullptr);
+}
+
 }  // namespace
 }  // namespace d3d8_test
