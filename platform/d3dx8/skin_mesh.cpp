@@ -36,11 +36,12 @@ void GatherFaceBones(const InfluenceTable& perVertex, const DWORD corners[3], st
   bones->clear();
   for (int k = 0; k < 3; ++k) {
     if (corners[k] >= perVertex.start.size() - 1) continue;
-    for (const Influence* in = perVertex.begin(corners[k]); in != perVertex.end(corners[k]); ++in)
-      bones->push_back(in->bone);
+    // Few bones per face: an insertion keeps the list sorted and without repeats.
+    for (const Influence* in = perVertex.begin(corners[k]); in != perVertex.end(corners[k]); ++in) {
+      auto at = std::lower_bound(bones->begin(), bones->end(), in->bone);
+      if (at == bones->end() || *at != in->bone) bones->insert(at, in->bone);
+    }
   }
-  std::sort(bones->begin(), bones->end());
-  bones->erase(std::unique(bones->begin(), bones->end()), bones->end());
 }
 
 class SkinMesh final : public ID3DXSkinMesh {
