@@ -30,15 +30,18 @@ void Position(const TriangleSource& mesh, DWORD v, float out[3]) {
   std::memcpy(out, mesh.vertices + static_cast<size_t>(v) * mesh.stride, 12);
 }
 
-DWORD Index(const TriangleSource& mesh, size_t i) {
+std::vector<DWORD> Indices(const TriangleSource& mesh) {
+  std::vector<DWORD> out(static_cast<size_t>(mesh.faceCount) * 3);
   if (mesh.indexSize == 4) {
-    DWORD v;
-    std::memcpy(&v, mesh.indices + i * 4, 4);
-    return v;
+    if (!out.empty()) std::memcpy(out.data(), mesh.indices, out.size() * 4);
+  } else {
+    for (size_t i = 0; i < out.size(); ++i) {
+      WORD v;
+      std::memcpy(&v, mesh.indices + i * 2, 2);
+      out[i] = v;
+    }
   }
-  WORD v;
-  std::memcpy(&v, mesh.indices + i * 2, 2);
-  return v;
+  return out;
 }
 
 // Equal positions: a hash of the coordinates (−0 counted as +0; a NaN equals nothing).
@@ -119,13 +122,14 @@ void FindAdjacency(const TriangleSource& mesh, float epsilon, DWORD* adjacency) 
   const size_t slots = static_cast<size_t>(mesh.faceCount) * 3;
   std::fill(adjacency, adjacency + slots, kNone);
   const std::vector<DWORD> rep = PointRepresentatives(mesh, epsilon);
+  const std::vector<DWORD> index = Indices(mesh);
 
   // Face edges bucketed by their lower point (a counting sort), each entry the higher
   // point and the face edge, in face-edge order.
   std::vector<DWORD> low(slots, kNone), start(static_cast<size_t>(mesh.vertexCount) + 1, 0);
   std::vector<std::pair<DWORD, DWORD>> edges;
   for (size_t s = 0; s < slots; ++s) {
-    const DWORD a = Index(mesh, s), b = Index(mesh, s % 3 == 2 ? s - 2 : s + 1);
+    const DWORD a = index[s], b = index[s % 3 == 2 ? s - 2 : s + 1];
     if (a >= mesh.vertexCount || b >= mesh.vertexCount || rep[a] == rep[b]) continue;
     low[s] = std::min(rep[a], rep[b]);
     ++start[low[s] + 1];
@@ -135,14 +139,20 @@ void FindAdjacency(const TriangleSource& mesh, float epsilon, DWORD* adjacency) 
   std::vector<DWORD> fill(start.begin(), start.end() - 1);
   for (size_t s = 0; s < slots; ++s) {
     if (low[s] == kNone) continue;
-    const DWORD a = rep[Index(mesh, s)], b = rep[Index(mesh, s % 3 == 2 ? s - 2 : s + 1)];
+    const DWORD a = rep[index[s]], b = rep[index[s % 3 == 2 ? s - 2 : s + 1]];
     edges[fill[low[s]]++] = {std::max(a, b), static_cast<DWORD>(s)};
   }
   // Within a bucket, equal higher points are one edge. Two face edges on it join their
   // faces; an edge used by three or more (not manifold), or twice by one face, joins none.
   for (DWORD v = 0; v < mesh.vertexCount; ++v) {
     const auto first = edges.begin() + start[v], last = edges.begin() + start[v + 1];
-    std::sort(first, last);
+    if (last - first <= 16) {
+      // Typical buckets hold a handful of edges: an insertion sort.
+      for (auto i = first + 1; i < last; ++i)
+        for (auto j = i; j != first && *j < *(j - 1); --j) std::iter_swap(j, j - 1);
+    } else {
+      std::sort(first, last);
+    }
     for (auto run = first; run != last;) {
       auto end = run + 1;
       while (end != last && end->first == run->first) ++end;
