@@ -333,3 +333,46 @@ TEST_F(WindowLoss, ResetTakesTheNewSize) {
 
 }  // namespace
 }  // namespace d3d8_test
+
+namespace d3d8_test {
+namespace {
+
+class DeviceIn16Bit : public DeviceTest {
+ protected:
+  D3DPRESENT_PARAMETERS DefaultParams() override {
+    auto p = DeviceTest::DefaultParams();
+    p.BackBufferFormat = D3DFMT_R5G6B5;
+    p.AutoDepthStencilFormat = D3DFMT_D16;
+    return p;
+  }
+};
+
+TEST_F(DeviceIn16Bit, BackBufferReadsBackInItsOwnFormat) {
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  ClearAll(0xff808080);
+  DrawScreenQuad(0, 0, 80, 60, 0xffff0000);
+  IDirect3DSurface8* back = nullptr, *image = nullptr;
+  device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+  D3DSURFACE_DESC desc{};
+  back->GetDesc(&desc);
+  EXPECT_EQ(desc.Format, D3DFMT_R5G6B5);
+  ASSERT_EQ(device->CreateImageSurface(kWidth, kHeight, D3DFMT_R5G6B5, &image), D3D_OK);
+  ASSERT_EQ(device->CopyRects(back, nullptr, 0, image, nullptr), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(image->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  auto at = [&](int x, int y) {
+    return reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch)[x];
+  };
+  // Red in the top-left quarter; the clear grey 0x80 keeps its top 5 and 6 bits.
+  struct Case {
+    int x, y;
+    uint16_t expected;
+  } cases[] = {{40, 30, 0xf800}, {120, 90, 0x8410}, {120, 30, 0x8410}};
+  for (const auto& c : cases) EXPECT_EQ(at(c.x, c.y), c.expected) << "pixel " << c.x << ", " << c.y;
+  image->UnlockRect();
+  image->Release();
+  back->Release();
+}
+
+}  // namespace
+}  // namespace d3d8_test
