@@ -376,3 +376,44 @@ TEST_F(DeviceIn16Bit, BackBufferReadsBackInItsOwnFormat) {
 
 }  // namespace
 }  // namespace d3d8_test
+
+namespace d3d8_test {
+namespace {
+
+class WindowedDevice : public DeviceTest {
+ protected:
+  // As windowed programs ask: the desktop's format, the size left to the window.
+  D3DPRESENT_PARAMETERS DefaultParams() override {
+    D3DDISPLAYMODE mode{};
+    EXPECT_EQ(d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), D3D_OK);
+    D3DPRESENT_PARAMETERS p{};
+    p.Windowed = TRUE;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.BackBufferFormat = mode.Format;
+    p.EnableAutoDepthStencil = TRUE;
+    p.AutoDepthStencilFormat = D3DFMT_D16;
+    return p;
+  }
+};
+
+TEST_F(WindowedDevice, BackBufferTakesTheWindowsSizeAndDraws) {
+  IDirect3DSurface8* back = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  D3DSURFACE_DESC desc{};
+  back->GetDesc(&desc);
+  back->Release();
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(desc.Width, static_cast<UINT>(client.right - client.left));
+  EXPECT_EQ(desc.Height, static_cast<UINT>(client.bottom - client.top));
+  ASSERT_EQ(desc.Width, kWidth) << "the rest of this test reads a back buffer of the fixture's size";
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  ClearAll(0xff000080);
+  DrawScreenQuad(0, 0, 80, 60, 0xff00ff00);
+  EXPECT_TRUE(ColourNear(Pixel(40, 30), 0xff00ff00, 0));
+  EXPECT_TRUE(ColourNear(Pixel(120, 90), 0xff000080, 0));
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+}  // namespace
+}  // namespace d3d8_test
