@@ -417,3 +417,34 @@ TEST_F(WindowedDevice, BackBufferTakesTheWindowsSizeAndDraws) {
 
 }  // namespace
 }  // namespace d3d8_test
+
+namespace d3d8_test {
+namespace {
+
+class DeviceWithoutDepth : public DeviceTest {
+ protected:
+  D3DPRESENT_PARAMETERS DefaultParams() override {
+    auto p = DeviceTest::DefaultParams();
+    p.EnableAutoDepthStencil = FALSE;
+    return p;
+  }
+};
+
+TEST_F(DeviceWithoutDepth, DepthTestStartsOffAndDrawsWithoutADepthBuffer) {
+  DWORD zenable = 0xdead;
+  device->GetRenderState(D3DRS_ZENABLE, &zenable);
+  EXPECT_EQ(zenable, static_cast<DWORD>(D3DZB_FALSE));
+  IDirect3DSurface8* depth = reinterpret_cast<IDirect3DSurface8*>(1);
+  EXPECT_EQ(device->GetDepthStencilSurface(&depth), D3DERR_NOTFOUND);
+  EXPECT_EQ(depth, nullptr);
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0), D3D_OK);
+  // Even with the depth test asked for, two quads draw in order.
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  DrawScreenQuad(0, 0, kWidth, kHeight, 0xffff0000, 0.2f);
+  DrawScreenQuad(0, 0, kWidth, kHeight, 0xff00ff00, 0.8f);
+  EXPECT_TRUE(ColourNear(Pixel(kWidth / 2, kHeight / 2), 0xff00ff00, 0));
+}
+
+}  // namespace
+}  // namespace d3d8_test
