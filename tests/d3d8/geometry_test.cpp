@@ -319,5 +319,60 @@ TEST_F(Geometry, PrimitiveTypesFromMemory) {
   }
 }
 
+TEST_F(Geometry, IndexedRangesWithBaseVertexStartIndexAndMinimumIndex) {
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  D3DMATRIX world0 = Identity(), world1 = Identity();
+  world0._41 = -0.5f;
+  world1._41 = 0.5f;
+  device->SetTransform(D3DTS_WORLDMATRIX(0), &world0);
+  device->SetTransform(D3DTS_WORLDMATRIX(1), &world1);
+  // Twelve vertices, the quad at 6..9 = base vertex 2 + indices 4..7; the indices start at 3.
+  const float corners[4][2] = {{-0.05f, -0.5f}, {-0.05f, 0.5f}, {0.05f, -0.5f}, {0.05f, 0.5f}};
+  std::vector<uint8_t> vertices;
+  for (int i = 0; i < 12; ++i) {
+    const bool quad = i >= 6 && i < 10;
+    auto bytes = BlendVertexBytes(quad ? corners[i - 6][0] : 5, quad ? corners[i - 6][1] : 5, 0.5f, {0.25f}, false,
+                                  0xffffffff);
+    vertices.insert(vertices.end(), bytes.begin(), bytes.end());
+  }
+  const UINT stride = static_cast<UINT>(vertices.size() / 12);
+  const DWORD fvf = D3DFVF_XYZB1 | D3DFVF_DIFFUSE;
+  IDirect3DVertexBuffer8* vb = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(static_cast<UINT>(vertices.size()), 0, fvf, D3DPOOL_MANAGED, &vb), D3D_OK);
+  BYTE* bits = nullptr;
+  vb->Lock(0, 0, &bits, 0);
+  std::memcpy(bits, vertices.data(), vertices.size());
+  vb->Unlock();
+  IDirect3DIndexBuffer8* ib = nullptr;
+  ASSERT_EQ(device->CreateIndexBuffer(7 * sizeof(WORD), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), D3D_OK);
+  ib->Lock(0, 0, &bits, 0);
+  const WORD indices[7] = {0, 1, 2, 4, 5, 6, 7};
+  std::memcpy(bits, indices, sizeof indices);
+  ib->Unlock();
+  device->SetVertexShader(fvf);
+  device->SetStreamSource(0, vb, stride);
+  device->SetIndices(ib, 2);
+  struct Case {
+    const char* name;
+    DWORD blend;
+    float expectedShift;
+  } cases[] = {{"unblended: world 0", D3DVBF_DISABLE, -0.5f},
+               {"blended on the CPU", D3DVBF_1WEIGHTS, 0.25f * -0.5f + 0.75f * 0.5f}};
+  for (const auto& c : cases) {
+    device->SetRenderState(D3DRS_VERTEXBLEND, c.blend);
+    ClearAll();
+    ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 4, 4, 3, 2), D3D_OK) << c.name;
+    const auto column = static_cast<UINT>((c.expectedShift + 1) * 0.5f * kWidth);
+    auto pixels = ReadBackBuffer();
+    EXPECT_TRUE(ColourNear(pixels[60 * kWidth + column], 0xffffffff, 0)) << c.name;
+    EXPECT_TRUE(ColourNear(pixels[60 * kWidth + column + 12], 0xff000000, 0)) << c.name;
+    EXPECT_TRUE(ColourNear(pixels[60 * kWidth + column - 12], 0xff000000, 0)) << c.name;
+  }
+  device->SetStreamSource(0, nullptr, 0);
+  device->SetIndices(nullptr, 0);
+  ib->Release();
+  vb->Release();
+}
+
 }  // namespace
 }  // namespace d3d8_test
