@@ -333,6 +333,37 @@ TEST_F(Surfaces, LockingASubRectangleAddressesItsTexels) {
   }
 }
 
+TEST_F(Surfaces, CreatedDepthSurfacesServeTheirTargets) {
+  IDirect3DSurface8* target = nullptr, *depth = nullptr, *back = nullptr, *mainDepth = nullptr;
+  ASSERT_EQ(device->CreateRenderTarget(128, 128, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, FALSE, &target), D3D_OK);
+  ASSERT_EQ(device->CreateDepthStencilSurface(128, 128, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
+  device->GetRenderTarget(&back);
+  device->GetDepthStencilSurface(&mainDepth);
+  ASSERT_EQ(device->SetRenderTarget(target, depth), D3D_OK);
+  IDirect3DSurface8* current = nullptr;
+  device->GetDepthStencilSurface(&current);
+  EXPECT_EQ(current, depth);
+  current->Release();
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0), D3D_OK);
+  // Near quad first, a farther one over all of it: the depth surface keeps the near one in front.
+  DrawScreenQuad(0, 0, 64, 128, 0xffff0000, 0.2f);
+  DrawScreenQuad(0, 0, 128, 128, 0xff00ff00, 0.6f);
+  auto pixels = ReadSurface(target);
+  EXPECT_TRUE(ColourNear(pixels[64 * 128 + 32], 0xffff0000, 0));
+  EXPECT_TRUE(ColourNear(pixels[64 * 128 + 96], 0xff00ff00, 0));
+  // A depth surface smaller than the target is refused.
+  IDirect3DSurface8* small = nullptr;
+  ASSERT_EQ(device->CreateDepthStencilSurface(64, 64, D3DFMT_D16, D3DMULTISAMPLE_NONE, &small), D3D_OK);
+  EXPECT_EQ(device->SetRenderTarget(target, small), D3DERR_INVALIDCALL);
+  ASSERT_EQ(device->SetRenderTarget(back, mainDepth), D3D_OK);
+  small->Release();
+  mainDepth->Release();
+  back->Release();
+  depth->Release();
+  target->Release();
+}
+
 class LockableBackBuffer : public DeviceTest {
  protected:
   D3DPRESENT_PARAMETERS DefaultParams() override {

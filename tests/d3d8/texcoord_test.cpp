@@ -232,5 +232,37 @@ TEST_F(TexCoordTest, SecondStageUsesTheSecondTextureMatrix) {
   device->SetTexture(1, nullptr);
 }
 
+TEST_F(TexCoordTest, MinificationFilters) {
+  // 64 alternating red and green columns over 32 pixels, moved a quarter texel. Pixel x has its
+  // centre at screen x, so it samples texel coordinate 2x + 0.25: inside red column 2x, a quarter
+  // texel short of its centre. POINT takes the red texel; LINEAR weighs it 3/4 and the green before it 1/4.
+  IDirect3DTexture8* stripes =
+      MakeTexture(64, 1, D3DFMT_X8R8G8B8, [](UINT x, UINT, UINT) { return x % 2 ? 0xff00ff00u : 0xffff0000u; });
+  device->SetTexture(0, stripes);
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
+  const float shift = 0.25f / 64;
+  ScreenVertex quad[4] = {{0, 32, 0.5f, 1, 0xffffffff, shift, 0.5f},
+                          {0, 0, 0.5f, 1, 0xffffffff, shift, 0.5f},
+                          {32, 32, 0.5f, 1, 0xffffffff, 1 + shift, 0.5f},
+                          {32, 0, 0.5f, 1, 0xffffffff, 1 + shift, 0.5f}};
+  struct Case {
+    DWORD filter;
+    uint32_t expected;
+    int tolerance;
+  } cases[] = {{D3DTEXF_POINT, 0xffff0000, 0}, {D3DTEXF_LINEAR, 0xffbf4000, 3}};
+  device->SetVertexShader(kScreenFvf);
+  for (const auto& c : cases) {
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, c.filter);
+    ClearAll();
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+    auto pixels = ReadBackBuffer();
+    for (UINT x : {5u, 16u, 27u})
+      EXPECT_TRUE(ColourNear(pixels[16 * kWidth + x], c.expected, c.tolerance)) << "filter " << c.filter << " column " << x;
+  }
+  device->SetTexture(0, texture);
+  stripes->Release();
+}
+
 }  // namespace
 }  // namespace d3d8_test
