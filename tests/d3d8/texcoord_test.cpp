@@ -7,7 +7,7 @@ namespace {
 
 
 
-class TexCoordTest : public DeviceTest {
+class TexcoordTest : public DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
@@ -34,7 +34,7 @@ class TexCoordTest : public DeviceTest {
   IDirect3DTexture8* texture = nullptr;
 };
 
-TEST_F(TexCoordTest, AddressModes) {
+TEST_F(TexcoordTest, AddressModes) {
   // u runs 0..4 over the screen: four texture widths, 40 pixels each; sample the
   // middle of each quarter of each width.
   struct Case {
@@ -61,7 +61,7 @@ TEST_F(TexCoordTest, AddressModes) {
   }
 }
 
-TEST_F(TexCoordTest, PretransformedCoordinatesInterpolateWithRhw) {
+TEST_F(TexcoordTest, PretransformedCoordinatesInterpolateWithRhw) {
   device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
   // Right edge four times further away (rhw 0.25): at 60 % across, u = 0.6 * 0.25 / (0.4 + 0.6 * 0.25) = 0.27,
   // still the red column, where screen-linear interpolation would give 0.6 (green).
@@ -77,7 +77,7 @@ TEST_F(TexCoordTest, PretransformedCoordinatesInterpolateWithRhw) {
   EXPECT_TRUE(ColourNear(Pixel(150, 60), 0xff00ff00, 0));
 }
 
-TEST_F(TexCoordTest, MagnificationFilters) {
+TEST_F(TexcoordTest, MagnificationFilters) {
   // The two texel columns stretched over the screen: with LINEAR the middle blends them
   // evenly; with POINT it is one or the other; a quarter in, both give red.
   device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
@@ -96,7 +96,7 @@ TEST_F(TexCoordTest, MagnificationFilters) {
   }
 }
 
-TEST_F(TexCoordTest, TextureTransformWithCountTwo) {
+TEST_F(TexcoordTest, TextureTransformWithCountTwo) {
   // Two-component coordinates enter as (u, v, 1, 0): the third row translates.
   D3DMATRIX shift = Identity();
   shift._31 = 0.5f;
@@ -112,7 +112,7 @@ TEST_F(TexCoordTest, TextureTransformWithCountTwo) {
   EXPECT_TRUE(ColourNear(Pixel(40, 60), 0xffff0000, 0));
 }
 
-TEST_F(TexCoordTest, CameraSpacePositionWithCountThree) {
+TEST_F(TexcoordTest, CameraSpacePositionWithCountThree) {
   // u = camera-space x scaled by 0.5 and moved by 0.5: the left half of the
   // screen (x < 0) reads red, the right half green.
   device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
@@ -139,7 +139,7 @@ TEST_F(TexCoordTest, CameraSpacePositionWithCountThree) {
   EXPECT_TRUE(ColourNear(Pixel(130, 60), 0xffff0000, 0));
 }
 
-TEST_F(TexCoordTest, AddressModesAlongV) {
+TEST_F(TexcoordTest, AddressModesAlongV) {
   // Rows instead of columns: red on top, green below; v runs 0..4 down the screen, 30 pixels per texture height.
   IDirect3DTexture8* rows =
       MakeTexture(2, 2, D3DFMT_X8R8G8B8, [](UINT, UINT y, UINT) { return y == 0 ? 0xffff0000u : 0xff00ff00u; });
@@ -174,7 +174,7 @@ TEST_F(TexCoordTest, AddressModesAlongV) {
   rows->Release();
 }
 
-TEST_F(TexCoordTest, CameraSpacePositionIsAfterTheViewWithCountTwo) {
+TEST_F(TexcoordTest, CameraSpacePositionIsAfterTheViewWithCountTwo) {
   // The view moves the world right by 0.5; the quad drawn from world x -1.5 to 0.5 fills the screen
   // and its camera-space x runs -1..1. COUNT2 keeps the first two outputs of (x, y, z, 1) x M:
   // u = 0.5 x + 0.5 turns green exactly at the middle of the screen.
@@ -200,7 +200,7 @@ TEST_F(TexCoordTest, CameraSpacePositionIsAfterTheViewWithCountTwo) {
     EXPECT_TRUE(ColourNear(pixels[60 * kWidth + c.column], c.expected, 0)) << "column " << c.column;
 }
 
-TEST_F(TexCoordTest, SecondStageUsesTheSecondTextureMatrix) {
+TEST_F(TexcoordTest, SecondStageUsesTheSecondTextureMatrix) {
   // Stage 0 passes the diffuse white on; stage 1 samples the red/green texture through TEXTURE1,
   // which moves u by 0.5 (TEXTURE0 moves it the other way and must not matter).
   D3DMATRIX back = Identity(), forth = Identity();
@@ -232,7 +232,7 @@ TEST_F(TexCoordTest, SecondStageUsesTheSecondTextureMatrix) {
   device->SetTexture(1, nullptr);
 }
 
-TEST_F(TexCoordTest, MinificationFilters) {
+TEST_F(TexcoordTest, MinificationFilters) {
   // 64 alternating red and green columns over 32 pixels, moved a quarter texel. Pixel x has its
   // centre at screen x, so it samples texel coordinate 2x + 0.25: inside red column 2x, a quarter
   // texel short of its centre. POINT takes the red texel; LINEAR weighs it 3/4 and the green before it 1/4.
