@@ -221,8 +221,10 @@ TEST_F(X11Test, MouseMovesEndTheRunUnlessSwitchedOff) {
       X(script);
     };
     if (exitOnMove) {
+      // Keep moving until the run ends: on a loaded machine the window may be mapped
+      // only after the first batches went by.
       EXPECT_TRUE(Sandbox::WaitFor([&] {
-        if (moves < 300) moveTen();
+        moveTen();
         return !box.Alive(saver);
       })) << moves << " mouse moves did not end the run";
     } else {
