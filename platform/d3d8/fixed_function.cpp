@@ -178,7 +178,7 @@ std::string VertexSource(const PipelineKey& k) {
     s += "  vec4 cAmbient = " + MaterialColour(k.ambientSource, k, "u_matAmbient") + ";\n";
     s += "  vec4 cSpecular = " + MaterialColour(k.specularSource, k, "u_matSpecular") + ";\n";
     s += "  vec4 cEmissive = " + MaterialColour(k.emissiveSource, k, "u_matEmissive") + ";\n";
-    s += "  vec3 ambient = vec3(0.0);\n  vec3 diffuse = vec3(0.0);\n  vec3 spec = vec3(0.0);\n";
+    s += "  vec3 ambient = vec3(0.0);\n  vec3 diffuse = vec3(0.0);\n  vec3 specularSum = vec3(0.0);\n";
     s += k.localViewer ? "  vec3 V = dot(P, P) > 0.0 ? -normalize(P) : vec3(0.0, 0.0, -1.0);\n"
                        : "  vec3 V = vec3(0.0, 0.0, -1.0);\n";
     for (int i = 0; i < k.lightCount; ++i) {
@@ -203,12 +203,12 @@ std::string VertexSource(const PipelineKey& k) {
            "    if (nl > 0.0) {\n      diffuse += att * nl * u_lightDiffuse" + I + ".rgb;\n";
       if (k.specular)
         s += "      float nh = dot(N, normalize(V + L));\n"
-             "      if (nh > 0.0) spec += att * pow(nh, u_matPower) * u_lightSpecular" + I + ".rgb;\n";
+             "      if (nh > 0.0) specularSum += att * pow(nh, u_matPower) * u_lightSpecular" + I + ".rgb;\n";
       s += "    }\n  }\n";
     }
     s += "  v_diffuse = clamp(vec4(cEmissive.rgb + cAmbient.rgb * (u_globalAmbient.rgb + ambient) + "
          "cDiffuse.rgb * diffuse, cDiffuse.a), 0.0, 1.0);\n"
-         "  v_specular = clamp(vec4(cSpecular.rgb * spec, cSpecular.a), 0.0, 1.0);\n";
+         "  v_specular = clamp(vec4(cSpecular.rgb * specularSum, cSpecular.a), 0.0, 1.0);\n";
   } else {
     s += k.hasDiffuse ? "  v_diffuse = a_diffuse;\n" : "  v_diffuse = vec4(1.0);\n";
     s += k.hasSpecular ? "  v_specular = a_specular;\n" : "  v_specular = vec4(0.0);\n";
