@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "media/rar20_format.h"
+
 namespace velmora::test {
 
 inline uint32_t CraftCrc32(const uint8_t* p, size_t n) {
@@ -64,11 +66,11 @@ class CraftLzStream {
     uint32_t v = lengthBeforeBonus - 3;
     uint32_t slot = LengthSlot(v);
     Symbol(270 + slot);
-    bits_.Put(v - kLengthBase[slot], kLengthBits[slot]);
+    bits_.Put(v - rar20::kLengthBase[slot], rar20::kLengthBits[slot]);
     uint32_t d = 47;
-    while (kDistBase[d] + 1 > distance) d--;
+    while (rar20::kDistBase[d] + 1 > distance) d--;
     bits_.Put(d, 6);
-    bits_.Put(distance - 1 - kDistBase[d], kDistBits[d]);
+    bits_.Put(distance - 1 - rar20::kDistBase[d], rar20::kDistBits[d]);
   }
   // A match at the n-th previous distance (1 = latest), length code before bonus.
   void RepeatMatch(uint32_t n, uint32_t lengthBeforeBonus) {
@@ -76,28 +78,16 @@ class CraftLzStream {
     uint32_t v = lengthBeforeBonus - 2;
     uint32_t slot = LengthSlot(v);
     bits_.Put(slot, 5);
-    bits_.Put(v - kLengthBase[slot], kLengthBits[slot]);
+    bits_.Put(v - rar20::kLengthBase[slot], rar20::kLengthBits[slot]);
   }
   std::vector<uint8_t> Finish() { return bits_.Finish(); }
 
  private:
   static uint32_t LengthSlot(uint32_t v) {
     uint32_t slot = 27;
-    while (kLengthBase[slot] > v) slot--;
+    while (rar20::kLengthBase[slot] > v) slot--;
     return slot;
   }
-  static constexpr uint32_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,   10,  12,  14,  16,  20,
-                                               24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
-  static constexpr int kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
-                                          2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
-  static constexpr uint32_t kDistBase[48] = {
-      0,      1,      2,      3,      4,      6,      8,      12,     16,     24,     32,     48,
-      64,     96,     128,    192,    256,    384,    512,    768,    1024,   1536,   2048,   3072,
-      4096,   6144,   8192,   12288,  16384,  24576,  32768,  49152,  65536,  98304,  131072, 196608,
-      262144, 327680, 393216, 458752, 524288, 589824, 655360, 720896, 786432, 851968, 917504, 983040};
-  static constexpr int kDistBits[48] = {0,  0,  0,  0,  1,  1,  2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
-                                        7,  7,  8,  8,  9,  9,  10, 10, 11, 11, 12, 12, 13, 13, 14, 14,
-                                        15, 15, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16};
   CraftBits bits_;
 };
 
