@@ -10,6 +10,8 @@
 
 #include <stb_image_write.h>
 
+#include "effects/random.h"
+
 namespace {
 
 bool ParseInt(const std::string& text, long long minimum, long long maximum, long long* value) {
@@ -133,7 +135,7 @@ bool FrameCapture::Prepare() {
 }
 
 void FrameCapture::ReplaceSeed() const {
-  if (options.seed) std::srand(*options.seed);
+  if (options.seed) crt::srand(*options.seed);
 }
 
 void FrameCapture::Fail(const std::string& reason) {
