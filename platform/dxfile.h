@@ -29,7 +29,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/win32/types.h"
+#include "platform/win32.h"
 
 typedef GUID* LPGUID;
 

@@ -1,6 +1,22 @@
-// The Win32 subset the saver calls. On Windows this would be <windows.h>.
+// The Win32 subset the saver calls: on Windows the SDK's own headers, elsewhere our
+// stand-ins with the same names, signatures and values.
 #pragma once
 
+#ifdef _WIN32
+// std::min and std::max stay usable.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <commctrl.h>
+#include <mmsystem.h>
+#include <psapi.h>
+#include <shellapi.h>
+namespace platform::win32 {
+// Windows hands every process its own command line; nothing to record.
+inline void SetCommandLineFromArgv(int, const char* const*) {}
+}  // namespace platform::win32
+#else
 #include "platform/win32/types.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/time.h"
@@ -17,3 +33,4 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/files.h"
 #include "platform/win32/shell.h"
+#endif

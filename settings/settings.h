@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "platform/win32/types.h"
+#include "platform/win32.h"
 
 // HKEY_CURRENT_USER sub-key holding every value of the saver.
 inline constexpr char kSettingsKey[] = "Software\\KAVRIN Studio\\Velmora 3D Screensaver";

@@ -1,7 +1,7 @@
 // D3DX8 result codes (facility 0x876, as D3DX defines them).
 #pragma once
 
-#include "platform/win32/types.h"
+#include "platform/win32.h"
 
 constexpr HRESULT D3DXERR_CANNOTMODIFYINDEXBUFFER = static_cast<HRESULT>(0x88760B54u);
 constexpr HRESULT D3DXERR_INVALIDMESH = static_cast<HRESULT>(0x88760B55u);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/win32/types.h"
+#include "platform/win32.h"
 
 namespace platform::d3dx8 {
 

@@ -1,10 +1,13 @@
-// Image file decoding: JPEG through libjpeg, PNG, BMP and TGA through stb_image, DDS here.
+// Image file decoding: JPEG through libjpeg (through stb_image where the build has no libjpeg,
+// as the Windows build), PNG, BMP and TGA through stb_image, DDS here.
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 
+#ifndef VELMORA_JPEG_WITH_STB
 #include <jpeglib.h>
+#endif
 #include <stb_image.h>
 
 #include "platform/d3dx8/errors.h"
@@ -17,7 +20,42 @@ namespace {
 // that big, and a forged header must not make us reserve gigabytes.
 constexpr UINT kMaxSide = 16384;
 
+// ---- PNG, BMP, TGA
+
+HRESULT DecodeWithStb(const uint8_t* data, size_t size, ImageFileType type, DecodedImage* out) {
+  if (size > static_cast<size_t>(std::numeric_limits<int>::max())) return D3DXERR_INVALIDDATA;
+  const int length = static_cast<int>(size);
+  int width = 0, height = 0, components = 0;
+  if (!stbi_info_from_memory(data, length, &width, &height, &components)) return D3DXERR_INVALIDDATA;
+  if (width <= 0 || height <= 0 || static_cast<UINT>(width) > kMaxSide || static_cast<UINT>(height) > kMaxSide)
+    return D3DXERR_INVALIDDATA;
+  stbi_uc* rgba = stbi_load_from_memory(data, length, &width, &height, &components, 4);
+  if (!rgba) return D3DXERR_INVALIDDATA;
+  Surface surface;
+  surface.width = static_cast<UINT>(width);
+  surface.height = static_cast<UINT>(height);
+  surface.pixels.resize(static_cast<size_t>(width) * height);
+  for (size_t i = 0; i < surface.pixels.size(); ++i) {
+    const stbi_uc* p = rgba + 4 * i;
+    surface.pixels[i] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  }
+  stbi_image_free(rgba);
+  out->fileType = type;
+  switch (components) {
+    case 1: out->fileFormat = fmt::kL8; break;
+    case 2: out->fileFormat = fmt::kA8L8; break;
+    case 3: out->fileFormat = type == ImageFileType::Png ? fmt::kX8R8G8B8 : fmt::kR8G8B8; break;
+    default: out->fileFormat = fmt::kA8R8G8B8; break;
+  }
+  out->width = surface.width;
+  out->height = surface.height;
+  out->levels.push_back(std::move(surface));
+  return S_OK;
+}
+
 // ---- JPEG
+
+#ifndef VELMORA_JPEG_WITH_STB
 
 struct JpegError {
   jpeg_error_mgr manager;
@@ -62,8 +100,14 @@ bool DecodeJpegPixels(const uint8_t* data, size_t size, Surface* out) {
   jpeg_destroy_decompress(&info);
   return true;
 }
+#endif
 
 HRESULT DecodeJpeg(const uint8_t* data, size_t size, DecodedImage* out) {
+#ifdef VELMORA_JPEG_WITH_STB
+  const HRESULT hr = DecodeWithStb(data, size, ImageFileType::Jpg, out);
+  if (SUCCEEDED(hr)) out->fileFormat = fmt::kX8R8G8B8;
+  return hr;
+#else
   Surface surface;
   if (!DecodeJpegPixels(data, size, &surface)) return D3DXERR_INVALIDDATA;
   out->fileType = ImageFileType::Jpg;
@@ -72,39 +116,7 @@ HRESULT DecodeJpeg(const uint8_t* data, size_t size, DecodedImage* out) {
   out->height = surface.height;
   out->levels.push_back(std::move(surface));
   return S_OK;
-}
-
-// ---- PNG, BMP, TGA
-
-HRESULT DecodeWithStb(const uint8_t* data, size_t size, ImageFileType type, DecodedImage* out) {
-  if (size > static_cast<size_t>(std::numeric_limits<int>::max())) return D3DXERR_INVALIDDATA;
-  const int length = static_cast<int>(size);
-  int width = 0, height = 0, components = 0;
-  if (!stbi_info_from_memory(data, length, &width, &height, &components)) return D3DXERR_INVALIDDATA;
-  if (width <= 0 || height <= 0 || static_cast<UINT>(width) > kMaxSide || static_cast<UINT>(height) > kMaxSide)
-    return D3DXERR_INVALIDDATA;
-  stbi_uc* rgba = stbi_load_from_memory(data, length, &width, &height, &components, 4);
-  if (!rgba) return D3DXERR_INVALIDDATA;
-  Surface surface;
-  surface.width = static_cast<UINT>(width);
-  surface.height = static_cast<UINT>(height);
-  surface.pixels.resize(static_cast<size_t>(width) * height);
-  for (size_t i = 0; i < surface.pixels.size(); ++i) {
-    const stbi_uc* p = rgba + 4 * i;
-    surface.pixels[i] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-  }
-  stbi_image_free(rgba);
-  out->fileType = type;
-  switch (components) {
-    case 1: out->fileFormat = fmt::kL8; break;
-    case 2: out->fileFormat = fmt::kA8L8; break;
-    case 3: out->fileFormat = type == ImageFileType::Png ? fmt::kX8R8G8B8 : fmt::kR8G8B8; break;
-    default: out->fileFormat = fmt::kA8R8G8B8; break;
-  }
-  out->width = surface.width;
-  out->height = surface.height;
-  out->levels.push_back(std::move(surface));
-  return S_OK;
+#endif
 }
 
 // ---- DDS

@@ -3,7 +3,7 @@
 // row-major matrices with the translation in the fourth row.
 #pragma once
 
-#include "platform/d3d8/math_types.h"
+#include "platform/d3d8.h"
 
 #define D3DX_PI 3.141592654f
 #define D3DXToRadian(degree) ((degree) * (D3DX_PI / 180.0f))
