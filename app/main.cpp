@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     FrameTimer::Instance().SetFixedStep(options.frameStep);
     theSaver.SetTestClientSize(options.width, options.height);
     theSaver.SetCapture(&capture);
+    theSaver.SetUncappedFrames(true);
   }
 
   const int result = WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWNORMAL);

@@ -26,6 +26,7 @@ void WriteToLog(void* log, const std::string& line) { static_cast<SaverLog*>(log
 CSaverApp::CSaverApp() : settings(DefaultSettings()), enumeration(&log) {
   g_saverApp = this;
   SetTextureStoreLog(WriteToLog, &log);
+  for (TextureRecord& glyph : glyphTextures) glyph.index = -1;
 }
 
 CSaverApp::~CSaverApp() {
@@ -132,6 +133,7 @@ int CSaverApp::RunSaver() {
       MessageBoxA(mainWindow, "Could not find any compatible Direct3D\ndevices.", "Error!", MB_ICONERROR);
       return 0;
     }
+    LoadGlyphTextures(device);
     LoadScene(device);
     PostLoad(device);
     LoadSound();
@@ -221,6 +223,7 @@ HRESULT CSaverApp::FrameMove(IDirect3DDevice8* target, float) {
 HRESULT CSaverApp::Render(IDirect3DDevice8* target) {
   target->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBaseFrameColour, 1.0f, 0);
   target->BeginScene();
+  DrawOverlay(target);
   target->EndScene();
   PresentFrame(target);
   return 0;

@@ -7,6 +7,8 @@
 #include "app/saver_log.h"
 #include "app/saver_mode.h"
 #include "d3d/enumeration.h"
+#include "model/texture_store.h"
+#include "overlay/overlay.h"
 #include "platform/d3d8.h"
 #include "platform/win32.h"
 #include "settings/settings.h"
@@ -33,15 +35,6 @@ struct MonitorInfo {
   HWND window;
 };
 
-// Fractions of the viewport: x and widths of its width, y and heights of its height.
-struct OverlayLayout {
-  float glyphHeight;
-  float glyphWidth;
-  float advanceFactor;  // cell pitch = glyph width x advance factor
-  float clockX, clockY;
-  float frameRateX, frameRateY;
-};
-
 typedef BOOL(WINAPI* VerifyPasswordFunction)(HWND window);
 
 class CSaverApp {
@@ -63,7 +56,7 @@ class CSaverApp {
   virtual void UnloadSound() {}
   virtual void ProbeDevice() {}
   virtual HRESULT RestoreDeviceState(IDirect3DDevice8* device);
-  virtual void ShowLoadingScreen(IDirect3DDevice8*) {}
+  virtual void ShowLoadingScreen(IDirect3DDevice8* device);
   virtual HRESULT LoadScene(IDirect3DDevice8*) { return 0; }
   virtual HRESULT PostLoad(IDirect3DDevice8*) { return 0; }
   virtual HRESULT FrameMove(IDirect3DDevice8* device, float elapsedMs);
@@ -94,6 +87,16 @@ class CSaverApp {
   void HandleLostDevice(HRESULT code);
   // Presents the whole back buffer (after handing it to the capture, if any).
   void PresentFrame(IDirect3DDevice8* device);
+  // Presents as fast as frames come instead of at the display's refresh rate
+  // (benchmarks and captures); takes effect when the device is created.
+  void SetUncappedFrames(bool uncapped) { uncappedFrames = uncapped; }
+
+  // The overlay: the fifteen glyphs (once per run, after device creation) and
+  // the read-outs drawn into the current scene.
+  void LoadGlyphTextures(IDirect3DDevice8* device);
+  void DrawOverlay(IDirect3DDevice8* device);
+  // The local time as "hh:mm:ss", 24-hour, two digits each.
+  void ClockText(char text[9]) const;
 
   // Headless capture: a fixed frame step, each presented frame written out.
   void SetCapture(FrameCapture* frameCapture) { capture = frameCapture; }
@@ -133,6 +136,7 @@ class CSaverApp {
   D3DEnumeration enumeration;
   IDirect3DDevice8* device = nullptr;
   BYTE glyphColour[3] = {255, 255, 255};
+  TextureRecord glyphTextures[kGlyphCount]{};
   int overlayQuadId = -1;
   OverlayLayout overlayLayout{0.048f, 0.037f, 1.0f, 0.7f, 0.92f, 0.01f, 0.01f};
   int presentedFrameParity = 0;
@@ -147,6 +151,7 @@ class CSaverApp {
 
  private:
   FrameCapture* capture = nullptr;
+  bool uncappedFrames = false;
   int testClientWidth = 600;
   int testClientHeight = 400;
 };

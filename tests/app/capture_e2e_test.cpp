@@ -43,8 +43,11 @@ TEST(CaptureTest, TestModeWritesThreeOpaqueBlueFrames) {
     ASSERT_TRUE(LoadPng(frames / name, &image)) << name;
     EXPECT_EQ(image.width, 600) << name;
     EXPECT_EQ(image.height, 400) << name;
+    // The clock and the frame rate sit in the top and bottom tenth.
     size_t wrong = 0;
-    for (size_t p = 0; p < image.rgba.size(); p += 4)
+    const size_t first = static_cast<size_t>(image.width) * 4 * (image.height / 10);
+    const size_t last = static_cast<size_t>(image.width) * 4 * (image.height * 9 / 10);
+    for (size_t p = first; p < last; p += 4)
       if (image.rgba[p] != 0 || image.rgba[p + 1] != 0 || image.rgba[p + 2] != 255 || image.rgba[p + 3] != 255)
         ++wrong;
     EXPECT_EQ(wrong, 0u) << name;

@@ -53,7 +53,6 @@ TEST_F(SaverDeviceTest, SelectedModeSizesTheBackBufferWhenDesktopSettingsAreOff)
 }
 
 TEST_F(SaverDeviceTest, CaptureTakesEachPresentedFrameAndEndsTheRun) {
-  ASSERT_EQ(saver.CreateD3DDevice(saver.MainWindow()), 0);
   CaptureOptions options;
   options.enabled = true;
   options.directory = (velmora::test::FreshTestDir("saver_device_capture") / "frames").string();
@@ -61,6 +60,11 @@ TEST_F(SaverDeviceTest, CaptureTakesEachPresentedFrameAndEndsTheRun) {
   FrameCapture capture(options);
   ASSERT_TRUE(capture.Prepare());
   saver.SetCapture(&capture);
+  // The loading picture's two presents are not room frames: nothing is
+  // captured and the presented-frame parity is where it was.
+  ASSERT_EQ(saver.CreateD3DDevice(saver.MainWindow()), 0);
+  EXPECT_EQ(capture.FramesWritten(), 0);
+  EXPECT_EQ(saver.presentedFrameParity, 0);
 
   EXPECT_EQ(saver.Step(), 0);
   EXPECT_EQ(capture.FramesWritten(), 1);
@@ -119,6 +123,10 @@ TEST_F(SaverDeviceLogTest, LostDeviceSkipsFramesThenIsResetAndLogged) {
             "Create Saver Window complete\r\n"
             "Create D3D_Device Complete\r\n"
             "Init D3D_Device Complete\r\n"
+            "Load Loading Texture complete.\r\n"
+            "Draw Loading Screen complete.\r\n"
+            "Unload Loading Data complete.\r\n"
+            "\r\n"
             "Device was lost.\r\n"
             "Try to restore.\r\n"
             "Restore state to complete.\r\n"
