@@ -13,6 +13,7 @@
 #include "platform/d3d8/device_state.h"
 #include "platform/d3d8/fixed_function.h"
 #include "platform/d3d8/gl_cache.h"
+#include "platform/d3d8/present_pacing.h"
 #include "platform/d3d8/surface.h"
 #include "platform/d3d8/texture.h"
 #include "platform/d3d8/vertex_layout.h"
@@ -238,6 +239,7 @@ class D3D8Device final : public ComObject<IDirect3DDevice8> {
   bool m_lastDrawBlended = false;
   std::vector<float> m_blendedPositions, m_blendedNormals;
   uint64_t m_frame = 0;
+  PresentPacer m_pacer;
   bool m_stats = false;
 };
 
