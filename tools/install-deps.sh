@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
   assimp-utils
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
+  libz-mingw-w64-dev wine wine64 fonts-wine
 )
 # node and npm come with the machine; Debian's nodejs is the fallback.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
