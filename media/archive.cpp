@@ -26,15 +26,18 @@ constexpr uint16_t kLongBlock = 0x8000;
 constexpr uint16_t kSolidArchive = 0x0008;
 constexpr uint8_t kMethodStored = 0x30;
 
-enum class Block { kNone, kFile, kSub };
-
 uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Get32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// Marker, main header and the window. Data that starts with neither marker form
-// is rejected here rather than walked as if a main header had been read.
+char FoldNameChar(char c) {
+  if (c == '\\' || c == '/') return '_';
+  return char(std::toupper(static_cast<unsigned char>(c)));
+}
+
+}  // namespace
+
 bool OpenArchive() {
   BuildCrcTable(g.crcTable);
   g.blob->offset = 0;
@@ -81,17 +84,16 @@ Block NextFileHeader() {
   }
 }
 
-char FoldNameChar(char c) {
-  if (c == '\\' || c == '/') return '_';
-  return char(std::toupper(static_cast<unsigned char>(c)));
-}
-
 bool NamesMatch(const char* a, const char* b) {
   for (;; a++, b++) {
     if (FoldNameChar(*a) != FoldNameChar(*b)) return false;
     if (*a == 0) return true;
   }
 }
+
+bool IsSolidArchive() { return (g.mainHeader.headFlags & kSolidArchive) != 0; }
+
+namespace {
 
 // No RAR 2.0 stream yields more than 260 bytes for each bit it holds (every
 // symbol takes at least one bit; no match is longer), and stored data yields
@@ -125,51 +127,50 @@ void CopyStored(uint32_t count) {
   g.deliveredCount = done;
 }
 
-bool ExtractWalk() {
-  const bool solidArchive = (g.mainHeader.headFlags & kSolidArchive) != 0;
-  for (;;) {
-    if (NextFileHeader() != Block::kFile) return false;
-    const FileHeader& fh = g.fileHeader;
-    const bool wanted = NamesMatch(g.wantedName, g.headerName);
-    g.outputWanted = wanted;
-    if (wanted) {
-      if (!PlausibleSize(fh)) return false;
-      g.output = static_cast<uint8_t*>(std::malloc(std::max<uint32_t>(fh.unpSize, 1)));
-      if (!g.output) return false;
-      g.deliveredCount = 0;
-    }
-    if (solidArchive || wanted) {
-      if (fh.unpVer < 13 || fh.unpVer > 20) return false;
-      g.encryption = (g.password[0] != 0 && (fh.headFlags & kMediaEntryEncrypted)) ? fh.unpVer : 0;
-      if (g.encryption) SetCryptKey(g.password);
-      g.packedLeft = fh.packSize;
-      g.outputLimit = fh.unpSize;
-      // The packed data follows the whole header, whatever extra fields or
-      // name bytes beyond the kept 259 it holds.
-      g.blob->offset = g.blockPos + fh.headSize;
-      if (fh.method == kMethodStored) {
-        if (wanted) CopyStored(std::min(fh.unpSize, fh.packSize));
-      } else {
-        Unpack((fh.headFlags & kMediaEntrySolid) != 0);
-      }
-      if (wanted) {
-        // Fewer bytes than the header promises is a damaged entry too.
-        if (g.deliveredCount != fh.unpSize) return false;
-        uint32_t crc = Crc32(g.crcTable, 0xFFFFFFFFu, g.output, fh.unpSize) ^ 0xFFFFFFFFu;
-        if (crc != fh.fileCRC) return false;
-      }
-    }
-    g.blob->offset = g.nextBlockPos;
-    if (wanted) return true;
+}  // namespace
+
+bool DecodeCurrentEntry(bool keep, bool* good) {
+  const FileHeader& fh = g.fileHeader;
+  *good = false;
+  g.outputWanted = false;
+  g.deliveredCount = 0;
+  if (keep && PlausibleSize(fh)) {
+    g.output = static_cast<uint8_t*>(std::malloc(std::max<uint32_t>(fh.unpSize, 1)));
+    g.outputWanted = g.output != nullptr;
   }
+  if (fh.unpVer < 13 || fh.unpVer > 20) return false;
+  g.encryption = (g.password[0] != 0 && (fh.headFlags & kMediaEntryEncrypted)) ? fh.unpVer : 0;
+  if (g.encryption) SetCryptKey(g.password);
+  g.packedLeft = fh.packSize;
+  g.outputLimit = fh.unpSize;
+  // The packed data follows the whole header, whatever extra fields or
+  // name bytes beyond the kept 259 it holds.
+  g.blob->offset = g.blockPos + fh.headSize;
+  if (fh.method == kMethodStored) {
+    if (g.outputWanted) CopyStored(std::min(fh.unpSize, fh.packSize));
+  } else {
+    Unpack((fh.headFlags & kMediaEntrySolid) != 0);
+  }
+  if (!g.outputWanted) return true;
+  // Fewer bytes than the header promises is a damaged entry too.
+  if (g.deliveredCount != fh.unpSize) return true;
+  uint32_t crc = Crc32(g.crcTable, 0xFFFFFFFFu, g.output, fh.unpSize) ^ 0xFFFFFFFFu;
+  *good = crc == fh.fileCRC;
+  return true;
 }
 
-// Ending of both operations, in success and failure alike.
-void CloseArchive() {
-  WipeBytes(g.password, kPasswordBufferSize - 1);
-  std::free(g.window);
-  g.window = nullptr;
-  g.encryption = 0;
+namespace {
+
+bool ExtractWalk() {
+  const bool solidArchive = IsSolidArchive();
+  for (;;) {
+    if (NextFileHeader() != Block::kFile) return false;
+    const bool wanted = NamesMatch(g.wantedName, g.headerName);
+    bool good = false;
+    if ((solidArchive || wanted) && !DecodeCurrentEntry(wanted, &good)) return false;
+    g.blob->offset = g.nextBlockPos;
+    if (wanted) return good;
+  }
 }
 
 void CopyBounded(char* dest, const char* src, size_t capacity) {
@@ -179,6 +180,13 @@ void CopyBounded(char* dest, const char* src, size_t capacity) {
 }
 
 }  // namespace
+
+void CloseArchive() {
+  WipeBytes(g.password, kPasswordBufferSize - 1);
+  std::free(g.window);
+  g.window = nullptr;
+  g.encryption = 0;
+}
 
 uint32_t ReadBlob(uint8_t* dest, uint32_t n) {
   MediaBlob* blob = g.blob;
@@ -213,7 +221,10 @@ int ExtractMediaFile(BYTE** outData, DWORD* outSize, const char* name, MediaBlob
   CopyBounded(g_archive.wantedName, name, kMaxNameLength + 1);
   g_archive.blob = blob;
   g_archive.output = nullptr;
-  bool ok = OpenArchive() && ExtractWalk();
+  // A solid archive of the module's own resources is decoded once, as a
+  // whole; later requests copy from that. Anything else is walked afresh.
+  const DecodedArchive* decoded = DecodedResourceArchive(blob);
+  bool ok = decoded ? CopyDecodedMember(*decoded) : OpenArchive() && ExtractWalk();
   CloseArchive();
   if (ok) {
     *outData = g_archive.output;

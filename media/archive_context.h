@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "media/media.h"
 
@@ -123,6 +125,54 @@ struct ArchiveContext {
 };
 
 extern ArchiveContext g_archive;
+
+enum class Block { kNone, kFile, kSub };
+
+// The archive walk's steps, on g_archive.
+// Marker, main header and the window. Data that starts with neither marker form
+// is rejected here rather than walked as if a main header had been read.
+bool OpenArchive();
+// Reads block headers up to the next file header (kFile, its name in
+// headerName), a sub-block or the end.
+Block NextFileHeader();
+bool IsSolidArchive();
+// Entry names compared without letter case, "\", "/" and "_" alike.
+bool NamesMatch(const char* a, const char* b);
+// Decodes the entry whose header was just read, into a new g.output when
+// `keep` (the caller frees it). False when the walk cannot go past this
+// entry; *good when a kept entry came out whole with its CRC-32.
+bool DecodeCurrentEntry(bool keep, bool* good);
+// Solid archives of the module's own resources, decoded once per run. In a
+// solid archive every entry continues the stream of the ones before it, so a
+// walk to entry n decodes entries 0 to n; asking for each entry in turn would
+// decode the archive's start again and again. Resource data never changes
+// while the module is loaded, so the whole archive is decoded on the first
+// request and every later one is served from the decoded members.
+struct DecodedMember {
+  std::string name;  // as stored (at most 259 characters)
+  bool good;         // decoded whole with a matching CRC-32
+  std::vector<uint8_t> bytes;
+};
+struct DecodedArchive {
+  enum class State { kPending, kDecoded, kWalkEachTime };
+  const BYTE* data;
+  DWORD size;
+  State state;
+  std::vector<DecodedMember> members;  // archive order, up to where a walk stops
+};
+// Called for each mapped resource.
+void NoteResourceArchive(const BYTE* data, DWORD size);
+// The decoded form of the blob's archive, decoding it now if this is the first
+// request; null when the blob is no resource, or its archive is not solid or
+// holds encrypted entries (whose bytes depend on the password given), so that
+// it must be walked as usual.
+const DecodedArchive* DecodedResourceArchive(MediaBlob* blob);
+// The first member named like g.wantedName into a new g.output; false when
+// there is none or it did not decode.
+bool CopyDecodedMember(const DecodedArchive& archive);
+// Ending of every operation, in success and failure alike: the password is
+// wiped and the window freed.
+void CloseArchive();
 
 // CRC-32 (reflected, polynomial 0xEDB88320).
 void BuildCrcTable(uint32_t* table);

@@ -1,4 +1,5 @@
 // Maps a "MediaData" resource of the running module into a MediaBlob.
+#include "media/archive_context.h"
 #include "media/media.h"
 
 void LoadMediaBlob(MediaBlob* blob, int id) {
@@ -14,4 +15,5 @@ void LoadMediaBlob(MediaBlob* blob, int id) {
   if (!data) return;
   blob->data = data;
   blob->size = SizeofResource(module, info);
+  media_internal::NoteResourceArchive(blob->data, blob->size);
 }

@@ -186,6 +186,34 @@ int main(int argc, char** argv) {
   RatioRow("saver's scene media", FilesUnder(mediaDir, {}));
   RatioRow("WAV, 16-bit stereo", {{"music.wav", MakeWav(250000, 2, 16, 3)}});
 
+  std::printf("\nThe saver's load: every member of the scene archive asked for once, in archive order\n");
+  const fs::path sceneArchive = mediaDir.parent_path() / "scene.rar";
+  if (fs::exists(sceneArchive)) {
+    const std::vector<uint8_t> archive = ReadFileBytes(sceneArchive);
+    const std::vector<ListedEntry> entries = List(archive);
+    auto loadAll = [&](bool asResource) {
+      std::vector<uint8_t> copy = archive;
+      if (asResource) media_internal::NoteResourceArchive(copy.data(), static_cast<DWORD>(copy.size()));
+      MediaBlob blob{copy.data(), static_cast<DWORD>(copy.size()), 0};
+      const Clock::time_point start = Clock::now();
+      for (const ListedEntry& e : entries) {
+        BYTE* data = nullptr;
+        DWORD size = 0;
+        if (!ExtractMediaFile(&data, &size, e.name.c_str(), &blob, "ZK"))
+          std::fprintf(stderr, "  extraction of %s failed\n", e.name.c_str());
+        std::free(data);
+      }
+      return Seconds(start, Clock::now());
+    };
+    // The walk first: the copy registered as a resource stays registered.
+    const double walked = loadAll(false);
+    const double decodedOnce = loadAll(true);
+    std::printf("  %zu members: walked per request %.3f s, resource decoded once %.3f s\n", entries.size(), walked,
+                decodedOnce);
+  } else {
+    std::printf("  (no %s)\n", sceneArchive.string().c_str());
+  }
+
   std::printf("\nMemory per extraction\n");
   std::printf("  window %u bytes + output of the entry's size (heap, freed before return)\n",
               media_internal::kWindowSize);

@@ -25,6 +25,38 @@ TEST(MediaResources, BlobsMapTheLinkedArchives) {
   EXPECT_EQ(ExtractFromResource(469, "velmora_room.X"), MakeText(50000, 5));
 }
 
+// The solid scene archive is decoded once for the run and served from there:
+// whatever the order and however often, each member comes out as a fresh walk
+// over a copy of the same bytes gives it.
+TEST(MediaResources, SolidResourceArchiveGivesTheSameMembersInAnyOrder) {
+  const std::pair<const char*, std::vector<uint8_t>> members[] = {
+      {"velmora_room.X", MakeText(50000, 5)},
+      {"Cam_Tracks.txt", MakeText(4000, 3)},
+      {"cam_tracks.BIN", MakeBinary(6000, 4)},
+      {"velmora_room.X", MakeText(50000, 5)},
+  };
+  for (const auto& [name, bytes] : members) EXPECT_EQ(ExtractFromResource(469, name), bytes) << name;
+
+  MediaBlob resource;
+  LoadMediaBlob(&resource, 469);
+  ASSERT_NE(resource.data, nullptr);
+  const std::vector<uint8_t> copy(resource.data, resource.data + resource.size);
+  MediaBlob walked{copy.data(), static_cast<DWORD>(copy.size()), 0};
+  for (const char* name : {"Cam_Tracks.bin", "velmora_room.X", "Cam_Tracks.txt"}) {
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    ASSERT_EQ(ExtractMediaFile(&data, &size, name, &walked, "ZK"), 1) << name;
+    EXPECT_EQ(std::vector<uint8_t>(data, data + size), ExtractFromResource(469, name)) << name;
+    std::free(data);
+  }
+
+  BYTE* data = reinterpret_cast<BYTE*>(&resource);
+  DWORD size = 5;
+  EXPECT_EQ(ExtractMediaFile(&data, &size, "floor_IL0001.jpg", &resource, "ZK"), 0);
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(size, 0u);
+}
+
 TEST(MediaResources, MissingResourceGivesAnEmptyBlobThatFailsEverything) {
   MediaBlob blob{reinterpret_cast<const BYTE*>(&blob), 77, 5};
   LoadMediaBlob(&blob, 453);
