@@ -1,11 +1,13 @@
 // Locates the shared test vectors (real files made by other people's tools).
 // Tests that use them call VELMORA_REQUIRE_VECTORS() and are skipped, with a
-// message saying where they looked, when the folder is absent.
+// message saying where they looked, when the folder is absent; with
+// VELMORA_VECTORS_REQUIRED=1 in the environment (as CI sets it) they fail instead.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 namespace velmora::test {
 
@@ -20,10 +22,20 @@ inline std::optional<std::filesystem::path> VectorsDir() {
   return std::nullopt;
 }
 
+inline bool VectorsRequired() {
+  const char* env = std::getenv("VELMORA_VECTORS_REQUIRED");
+  return env && *env && std::string_view(env) != "0";
+}
+
 }  // namespace velmora::test
 
 #define VELMORA_REQUIRE_VECTORS(var)                                                              \
   auto var##_opt = ::velmora::test::VectorsDir();                                                 \
-  if (!var##_opt) GTEST_SKIP() << "test vectors not found: set VELMORA_VECTORS or put them at "   \
-                               << VELMORA_SOURCE_DIR "/../shared/vectors";                         \
+  if (!var##_opt) {                                                                               \
+    if (::velmora::test::VectorsRequired())                                                       \
+      FAIL() << "test vectors not found (VELMORA_VECTORS_REQUIRED is set): set VELMORA_VECTORS "  \
+                "or put them at " VELMORA_SOURCE_DIR "/../shared/vectors";                         \
+    GTEST_SKIP() << "test vectors not found: set VELMORA_VECTORS or put them at "                 \
+                 << VELMORA_SOURCE_DIR "/../shared/vectors";                                       \
+  }                                                                                               \
   const std::filesystem::path var = *var##_opt
