@@ -1,0 +1,189 @@
+#include "scene/glow.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "platform/d3dx8.h"
+
+namespace {
+
+constexpr DWORD kQuadFvf = D3DFVF_XYZRHW | D3DFVF_TEX1;
+
+template <typename T>
+void ReleaseAndNull(T*& p) {
+  if (p) p->Release();
+  p = nullptr;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+CGlowEffect::CGlowEffect() = default;
+
+CGlowEffect::~CGlowEffect() { DeleteDeviceObjects(); }
+
+// The target takes the back buffer's multisample type: it is drawn with the main depth
+// buffer, and the two must match.
+HRESULT CGlowEffect::CreateTarget() {
+  IDirect3DSurface8* current = nullptr;
+  D3DSURFACE_DESC desc{};
+  if (SUCCEEDED(device->GetRenderTarget(&current)) && current) {
+    current->GetDesc(&desc);
+    current->Release();
+  }
+  return device->CreateRenderTarget(width, height, D3DFMT_A8R8G8B8, desc.MultiSampleType, FALSE, &target);
+}
+
+HRESULT CGlowEffect::InitDeviceObjects(IDirect3DDevice8* d) {
+  device = d;
+  if (!device) return E_FAIL;
+  HRESULT hr = CreateTarget();
+  if (FAILED(hr)) return hr;
+  hr = D3DXCreateTexture(device, width, height, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture);
+  if (FAILED(hr)) return hr;
+  return 0;
+}
+
+HRESULT CGlowEffect::Begin() {
+  // A null target would only swap the depth buffer and leave drawing on the back buffer.
+  if (!device || !target) return E_FAIL;
+  ReleaseAndNull(savedTarget);
+  ReleaseAndNull(savedDepth);
+  device->GetRenderTarget(&savedTarget);
+  device->GetDepthStencilSurface(&savedDepth);
+  const HRESULT hr = device->SetRenderTarget(target, savedDepth);
+  if (FAILED(hr)) {
+    // No glow pass this frame; the references go now so that none pile up frame by frame.
+    ReleaseAndNull(savedTarget);
+    ReleaseAndNull(savedDepth);
+    return hr;
+  }
+  // The viewport is the target's now: only its corner of the depth buffer is cleared.
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000, 1.0f, 0);
+  return 0;
+}
+
+HRESULT CGlowEffect::End() {
+  if (!device) return E_FAIL;
+  const HRESULT hr = device->SetRenderTarget(savedTarget, savedDepth);
+  ReleaseAndNull(savedTarget);
+  ReleaseAndNull(savedDepth);
+  if (FAILED(hr)) return hr;
+
+  auto start = std::chrono::steady_clock::now();
+  ReadBack();
+  timings.readBack += SecondsSince(start);
+  if (passCount > 0) {
+    start = std::chrono::steady_clock::now();
+    BlurGlowPlanes(planes, passCount);
+    timings.blur += SecondsSince(start);
+    start = std::chrono::steady_clock::now();
+    Upload();
+    timings.upload += SecondsSince(start);
+  }
+  ++timings.frames;
+  return 0;
+}
+
+// The target is copied into the texture's top level, which is then read as memory: the
+// copy waits for the drawing to finish. A lock that yields no bits leaves the planes with
+// the last frame's image.
+void CGlowEffect::ReadBack() {
+  if (!texture || !target) return;
+  IDirect3DSurface8* level = nullptr;
+  if (FAILED(texture->GetSurfaceLevel(0, &level)) || !level) return;
+  device->CopyRects(target, nullptr, 0, level, nullptr);
+  D3DLOCKED_RECT locked{};
+  if (SUCCEEDED(level->LockRect(&locked, nullptr, 0))) {
+    if (locked.pBits) {
+      const BYTE* bits = static_cast<const BYTE*>(locked.pBits);
+      for (int r = 0; r < height; ++r) {
+        const BYTE* row = bits + static_cast<size_t>(r) * locked.Pitch;
+        for (int c = 0; c < width; ++c) {
+          const int at = r * kGlowSize + c;
+          planes.plane[0][at] = row[4 * c + 0];
+          planes.plane[1][at] = row[4 * c + 1];
+          planes.plane[2][at] = row[4 * c + 2];
+        }
+      }
+    }
+    level->UnlockRect();
+  }
+  level->Release();
+}
+
+void CGlowEffect::Upload() {
+  if (!texture) return;
+  D3DLOCKED_RECT locked{};
+  if (FAILED(texture->LockRect(0, &locked, nullptr, 0))) return;
+  if (locked.pBits) {
+    BYTE* bits = static_cast<BYTE*>(locked.pBits);
+    for (int r = 0; r < height; ++r) {
+      BYTE* row = bits + static_cast<size_t>(r) * locked.Pitch;
+      for (int c = 0; c < width; ++c) {
+        const int at = r * kGlowSize + c;
+        const DWORD pixel = planes.plane[0][at] | planes.plane[1][at] << 8 | planes.plane[2][at] << 16;
+        std::memcpy(row + 4 * c, &pixel, 4);
+      }
+    }
+  }
+  texture->UnlockRect(0);
+}
+
+HRESULT CGlowEffect::Compose() {
+  // Without a texture there is nothing to add (an untextured quad would paint the screen).
+  if (!device || !texture) return 0;
+  D3DVIEWPORT8 viewport{};
+  device->GetViewport(&viewport);
+  const float w = static_cast<float>(viewport.Width), h = static_cast<float>(viewport.Height);
+  quad[0] = {0.0f, h, 1.0f, 1.0f, 0.0f, 1.0f};
+  quad[1] = {0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f};
+  quad[2] = {w, h, 1.0f, 1.0f, 1.0f, 1.0f};
+  quad[3] = {w, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f};
+
+  DWORD lighting = 0, zEnable = 0, alphaTest = 0;
+  device->GetRenderState(D3DRS_LIGHTING, &lighting);
+  device->GetRenderState(D3DRS_ZENABLE, &zEnable);
+  device->GetRenderState(D3DRS_ALPHATESTENABLE, &alphaTest);
+
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_MIRROR);
+  device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_MIRROR);
+  device->SetTexture(0, texture);
+  device->SetVertexShader(kQuadFvf);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
+  device->SetTexture(0, nullptr);
+
+  device->SetRenderState(D3DRS_LIGHTING, lighting);
+  device->SetRenderState(D3DRS_ZENABLE, zEnable);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, alphaTest);
+  return 0;
+}
+
+HRESULT CGlowEffect::InvalidateDeviceObjects() {
+  ReleaseAndNull(savedTarget);
+  ReleaseAndNull(savedDepth);
+  ReleaseAndNull(target);
+  return 0;
+}
+
+HRESULT CGlowEffect::RestoreDeviceObjects() {
+  if (target || !device) return 0;
+  const HRESULT hr = CreateTarget();
+  return FAILED(hr) ? hr : 0;
+}
+
+HRESULT CGlowEffect::DeleteDeviceObjects() {
+  ReleaseAndNull(savedTarget);
+  ReleaseAndNull(savedDepth);
+  ReleaseAndNull(target);
+  ReleaseAndNull(texture);
+  return 0;
+}

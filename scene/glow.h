@@ -1,0 +1,62 @@
+// CGlowEffect: the glow of gold, gems and torch halos. The scene draws those objects into
+// a 128 × 128 render target that shares the main depth buffer; the effect reads the image
+// back, blurs it on the processor (scene/glow_blur.h), loads it into a texture and adds
+// that texture over the whole viewport.
+#pragma once
+
+#include "platform/d3d8.h"
+#include "scene/glow_blur.h"
+
+// Seconds spent in End's three stages, summed over the frames counted.
+struct GlowTimings {
+  double readBack = 0.0;
+  double blur = 0.0;
+  double upload = 0.0;
+  int frames = 0;
+};
+
+class CGlowEffect {
+ public:
+  CGlowEffect();
+  ~CGlowEffect();
+  CGlowEffect(const CGlowEffect&) = delete;
+  CGlowEffect& operator=(const CGlowEffect&) = delete;
+
+  void SetPassCount(int n) { passCount = n; }
+  HRESULT InitDeviceObjects(IDirect3DDevice8* device);
+  // Redirects drawing to the glow target (with the main depth buffer) and clears it.
+  HRESULT Begin();
+  // Back to the saved target; reads the glow back, blurs it and uploads it.
+  HRESULT End();
+  // Adds the glow texture over the viewport.
+  HRESULT Compose();
+  HRESULT InvalidateDeviceObjects();
+  HRESULT RestoreDeviceObjects();
+  HRESULT DeleteDeviceObjects();
+
+  int PassCount() const { return passCount; }
+  GlowPlanes& Planes() { return planes; }
+  IDirect3DTexture8* Texture() const { return texture; }
+  const GlowTimings& Timings() const { return timings; }
+
+ private:
+  struct QuadVertex {
+    float x, y, z, rhw, u, v;
+  };
+
+  HRESULT CreateTarget();
+  void ReadBack();
+  void Upload();
+
+  int height = kGlowSize;
+  int width = kGlowSize;
+  int passCount = 1;
+  QuadVertex quad[4] = {};
+  GlowPlanes planes = {};
+  IDirect3DDevice8* device = nullptr;  // not owned
+  IDirect3DTexture8* texture = nullptr;
+  IDirect3DSurface8* savedTarget = nullptr;
+  IDirect3DSurface8* target = nullptr;
+  IDirect3DSurface8* savedDepth = nullptr;
+  GlowTimings timings;
+};
