@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "effects/billboard.h"
+#include "effects/effect_texture.h"
+
 namespace {
 
 constexpr D3DCOLOR kShaftColour = 0x32FAC8C8;  // alpha 50: faint, and added to the frame
@@ -12,13 +15,7 @@ constexpr D3DCOLOR kShaftColour = 0x32FAC8C8;  // alpha 50: faint, and added to 
 }  // namespace
 
 void UprightFacingRotation(const D3DXMATRIX& view, D3DXMATRIX* out) {
-  // The plain camera-facing rotation: the view's rotation, inverted.
-  D3DXMATRIX rotation = view;
-  rotation._14 = rotation._24 = rotation._34 = 0.0f;
-  rotation._41 = rotation._42 = rotation._43 = 0.0f;
-  D3DXMATRIX facing;
-  D3DXMatrixInverse(&facing, nullptr, &rotation);
-
+  const D3DXMATRIX facing = CameraFacingRotation(view);
   // Then turn the quad's down axis back onto the world's down axis.
   const D3DXVECTOR3 down(0.0f, -1.0f, 0.0f);
   D3DXVECTOR3 n;
@@ -51,12 +48,7 @@ CLightRays::~CLightRays() { DeleteDeviceObjects(); }
 
 HRESULT CLightRays::InitDeviceObjects(IDirect3DDevice8* d3dDevice) {
   device = d3dDevice;
-  if (loader)
-    loader(device, textureFile, &texture);
-  else
-    D3DXCreateTextureFromFileExA(device, textureFile, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
-                                 D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE | D3DX_FILTER_MIRROR,
-                                 D3DX_FILTER_TRIANGLE | D3DX_FILTER_MIRROR, 0, nullptr, nullptr, &texture);
+  LoadEffectTexture(loader, device, textureFile, &texture);  // untextured shafts without it
   return 0;
 }
 
