@@ -6,4 +6,5 @@
 int RunChoose(int argc, char** argv);
 int RunCull(int argc, char** argv);
 int RunFlicker(int argc, char** argv);
+int RunParticles(int argc, char** argv);
 int RunTracks(int argc, char** argv);

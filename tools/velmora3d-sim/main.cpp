@@ -17,6 +17,8 @@ constexpr Subcommand kSubcommands[] = {
     {"tracks", "FILE --track K --dt S --frames N", RunTracks},
     {"choose", "--tracks N --seed S --count M", RunChoose},
     {"flicker", "--seed S --dt D --frames N", RunFlicker},
+    {"particles", "--preset flame-main|flame-core --size S | --preset smoke-a|smoke-b --radius R --seed N --dt D --frames F",
+     RunParticles},
     {"cull", "< {\"view\": [16], \"projection\": [16], \"boxes\": [[[x, y, z] x 8], ...]}", RunCull},
 };
 

@@ -19,6 +19,9 @@ class SimOptions {
   SimOptions(int argc, char** argv, std::initializer_list<const char*> names);
 
   const std::vector<std::string>& Positional() const { return positional; }
+  bool Has(const char* name) const { return values.count(name) != 0; }
+  // The required option `name` as given.
+  const std::string& Text(const char* name) const { return Value(name); }
   // The required option `name` as an integer in [min, max].
   long long Integer(const char* name, long long min, long long max) const;
   // The required option `name` as a finite number.
