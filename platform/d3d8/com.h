@@ -1,77 +1,22 @@
-// COM lifetime for the Direct3D objects, as the real API defines it.
-//
-// Each object has two counts. The public count is what AddRef and Release
-// return; it never goes below zero, because programs release defensively and
-// rely on that. The private count is held by the device for objects it has
-// bound (textures, streams, render targets) or owns (the back buffer): an
-// object dies only when both counts reach zero. A device child holds its
-// device while its public count is above zero, and releases the device last,
-// since that may destroy the device itself.
+// COM lifetime for the Direct3D objects (the shared base in platform/com), the private
+// references the device holds on what it has bound (textures, streams, render targets)
+// or owns (the back buffer), and private data. A device child holds its device while its
+// public count is above zero, and releases the device last, since that may destroy the
+// device itself.
 #pragma once
 
-#include <atomic>
 #include <cstring>
 #include <map>
 #include <vector>
 
+#include "platform/com/com_object.h"
 #include "platform/d3d8/interfaces.h"
 
 namespace platform::d3d8 {
 
-// IID of IUnknown, the one interface every object answers to.
-inline constexpr GUID kIidIUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-
-// Sets an out-pointer to null when there is one (the first thing every entry point does).
-template <class T>
-inline void InitReturnPtr(T** pointer) {
-  if (pointer) *pointer = nullptr;
-}
-
-template <class Interface>
-class ComObject : public Interface {
- public:
-  virtual ~ComObject() = default;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
-    InitReturnPtr(ppvObject);
-    if (!ppvObject) return E_POINTER;
-    if (riid == kIidIUnknown) {
-      this->AddRef();
-      *ppvObject = this;
-      return S_OK;
-    }
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    ULONG count = ++m_refCount;
-    if (count == 1) OnFirstReference();
-    return count;
-  }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG count = m_refCount.load();
-    while (count != 0 && !m_refCount.compare_exchange_weak(count, count - 1)) {
-    }
-    if (count == 0) return 0;
-    if (count == 1) OnLastReference();
-    return count - 1;
-  }
-
-  void AddRefPrivate() { ++m_privateCount; }
-  void ReleasePrivate() {
-    if (--m_privateCount == 0 && m_refCount == 0) delete this;
-  }
-
- protected:
-  // Called when the public count goes 0 -> 1 and 1 -> 0.
-  virtual void OnFirstReference() {}
-  virtual void OnLastReference() {
-    if (m_privateCount == 0) delete this;
-  }
-  ULONG PrivateCount() const { return m_privateCount; }
-
-  std::atomic<ULONG> m_refCount{0};
-  std::atomic<ULONG> m_privateCount{0};
-};
+using com::ComObject;
+using com::InitReturnPtr;
+using com::kIidIUnknown;
 
 // Holds a private reference on a device child for as long as it lives.
 template <class T>

@@ -1,11 +1,11 @@
 // ID3DXBuffer and ID3DXMesh. The mesh's data lives in system memory; device buffers in the
 // managed pool mirror it and are refreshed before a draw when a write lock has changed it.
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <numeric>
 #include <vector>
 
+#include "platform/com/com_object.h"
 #include "platform/d3dx8/adjacency.h"
 #include "platform/d3dx8/fvf.h"
 #include "platform/d3dx8/mesh.h"
@@ -14,31 +14,20 @@ namespace {
 
 constexpr DWORD kNoFace = 0xFFFFFFFFu;
 
-class Buffer final : public ID3DXBuffer {
+class Buffer final : public platform::com::ComObject<ID3DXBuffer> {
  public:
-  explicit Buffer(DWORD size) : bytes_(size) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
-    if (out) *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
+  explicit Buffer(DWORD size) : ComObject(1), bytes_(size) {}
   LPVOID STDMETHODCALLTYPE GetBufferPointer() override { return bytes_.empty() ? nullptr : bytes_.data(); }
   DWORD STDMETHODCALLTYPE GetBufferSize() override { return static_cast<DWORD>(bytes_.size()); }
 
  private:
-  std::atomic<ULONG> refs_{1};
   std::vector<BYTE> bytes_;
 };
 
-class Mesh final : public ID3DXMesh {
+class Mesh final : public platform::com::ComObject<ID3DXMesh> {
  public:
   Mesh(DWORD faces, DWORD vertices, DWORD options, DWORD fvf, IDirect3DDevice8* device)
-      : faces_(faces), vertices_(vertices), options_(options), fvf_(fvf), device_(device) {
+      : ComObject(1), faces_(faces), vertices_(vertices), options_(options), fvf_(fvf), device_(device) {
     stride_ = D3DXGetFVFVertexSize(fvf);
     indexSize_ = (options & D3DXMESH_32BIT) ? 4 : 2;
     vertexData_.assign(static_cast<size_t>(vertices) * stride_, 0);
@@ -47,16 +36,6 @@ class Mesh final : public ID3DXMesh {
     if (device_) device_->AddRef();
   }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
-    if (out) *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT STDMETHODCALLTYPE DrawSubset(DWORD attribId) override {
     if (!device_) return D3DERR_INVALIDCALL;
@@ -246,7 +225,6 @@ class Mesh final : public ID3DXMesh {
     return S_OK;
   }
 
-  std::atomic<ULONG> refs_{1};
   DWORD faces_, vertices_, options_, fvf_;
   UINT stride_ = 0, indexSize_ = 2;
   IDirect3DDevice8* device_;

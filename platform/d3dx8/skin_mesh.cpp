@@ -1,12 +1,12 @@
 // ID3DXSkinMesh: a mesh with per-bone vertex influences, and its conversion to a mesh for
 // non-indexed vertex blending (each subset drawn with up to four world matrices).
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/com/com_object.h"
 #include "platform/d3dx8/fvf.h"
 #include "platform/d3dx8/mesh.h"
 #include "platform/d3dx8/skin_names.h"
@@ -44,20 +44,9 @@ void GatherFaceBones(const InfluenceTable& perVertex, const DWORD corners[3], st
   }
 }
 
-class SkinMesh final : public ID3DXSkinMesh {
+class SkinMesh final : public platform::com::ComObject<ID3DXSkinMesh> {
  public:
-  SkinMesh(ID3DXMesh* mesh, DWORD bones) : mesh_(mesh), bones_(bones) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
-    if (out) *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
+  SkinMesh(ID3DXMesh* mesh, DWORD bones) : ComObject(1), mesh_(mesh), bones_(bones) {}
 
   DWORD STDMETHODCALLTYPE GetNumFaces() override { return mesh_->GetNumFaces(); }
   DWORD STDMETHODCALLTYPE GetNumVertices() override { return mesh_->GetNumVertices(); }
@@ -179,7 +168,6 @@ class SkinMesh final : public ID3DXSkinMesh {
     return out;
   }
 
-  std::atomic<ULONG> refs_{1};
   ID3DXMesh* mesh_;
   std::vector<Bone> bones_;
 };

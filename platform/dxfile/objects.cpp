@@ -1,44 +1,15 @@
 // The COM objects of the DirectX file interface over a parsed Document.
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include "platform/com/com_object.h"
 #include "platform/dxfile/document.h"
 #include "platform/dxfile/errors.h"
 
 namespace platform::dxfile {
 namespace {
 
-template <typename Base>
-class RefCounted : public Base {
- public:
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG r = --refs_;
-    if (r == 0) delete this;
-    return r;
-  }
-
- protected:
-  virtual ~RefCounted() = default;
-  bool Is(REFIID riid, std::initializer_list<const GUID*> ids, void** ppv) {
-    if (!ppv) return false;
-    for (const GUID* id : ids) {
-      if (riid == *id) {
-        *ppv = this;
-        AddRef();
-        return true;
-      }
-    }
-    return false;
-  }
-
- private:
-  std::atomic<ULONG> refs_{1};
-};
-
-const GUID kIIDUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 HRESULT CopyName(const std::string& name, LPSTR buf, LPDWORD len) {
   if (!len) return DXFILEERR_BADVALUE;
@@ -58,15 +29,11 @@ HRESULT CopyName(const std::string& name, LPSTR buf, LPDWORD len) {
 
 class FileData;
 
-class DataReference final : public RefCounted<IDirectXFileDataReference> {
+class DataReference final : public com::ComObject<IDirectXFileDataReference> {
  public:
-  DataReference(std::shared_ptr<Document> doc, const Child* child) : doc_(std::move(doc)), child_(child) {}
+  DataReference(std::shared_ptr<Document> doc, const Child* child) : ComObject(1), doc_(std::move(doc)), child_(child) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (Is(riid, {&kIIDUnknown, &IID_IDirectXFileObject, &IID_IDirectXFileDataReference}, ppv)) return S_OK;
-    if (ppv) *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
+  bool Answers(REFIID riid) const override { return riid == IID_IDirectXFileObject || riid == IID_IDirectXFileDataReference; }
   HRESULT STDMETHODCALLTYPE GetName(LPSTR buf, LPDWORD len) override { return CopyName(child_->refName, buf, len); }
   HRESULT STDMETHODCALLTYPE GetId(LPGUID guid) override {
     if (!guid) return DXFILEERR_BADVALUE;
@@ -80,15 +47,11 @@ class DataReference final : public RefCounted<IDirectXFileDataReference> {
   const Child* child_;
 };
 
-class FileData final : public RefCounted<IDirectXFileData> {
+class FileData final : public com::ComObject<IDirectXFileData> {
  public:
-  FileData(std::shared_ptr<Document> doc, const DataNode* node) : doc_(std::move(doc)), node_(node) {}
+  FileData(std::shared_ptr<Document> doc, const DataNode* node) : ComObject(1), doc_(std::move(doc)), node_(node) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (Is(riid, {&kIIDUnknown, &IID_IDirectXFileObject, &IID_IDirectXFileData}, ppv)) return S_OK;
-    if (ppv) *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
+  bool Answers(REFIID riid) const override { return riid == IID_IDirectXFileObject || riid == IID_IDirectXFileData; }
   HRESULT STDMETHODCALLTYPE GetName(LPSTR buf, LPDWORD len) override { return CopyName(node_->name, buf, len); }
   HRESULT STDMETHODCALLTYPE GetId(LPGUID guid) override {
     if (!guid) return DXFILEERR_BADVALUE;
@@ -161,15 +124,11 @@ HRESULT DataReference::Resolve(LPDIRECTXFILEDATA* ppDataObj) {
   return DXFILE_OK;
 }
 
-class EnumObject final : public RefCounted<IDirectXFileEnumObject> {
+class EnumObject final : public com::ComObject<IDirectXFileEnumObject> {
  public:
-  explicit EnumObject(std::shared_ptr<Document> doc) : doc_(std::move(doc)) {}
+  explicit EnumObject(std::shared_ptr<Document> doc) : ComObject(1), doc_(std::move(doc)) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (Is(riid, {&kIIDUnknown, &IID_IDirectXFileEnumObject}, ppv)) return S_OK;
-    if (ppv) *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
+  bool Answers(REFIID riid) const override { return riid == IID_IDirectXFileEnumObject; }
   HRESULT STDMETHODCALLTYPE GetNextDataObject(LPDIRECTXFILEDATA* ppDataObj) override {
     if (!ppDataObj) return DXFILEERR_BADVALUE;
     *ppDataObj = nullptr;
@@ -203,15 +162,11 @@ class EnumObject final : public RefCounted<IDirectXFileEnumObject> {
   size_t next_ = 0;
 };
 
-class DirectXFile final : public RefCounted<IDirectXFile> {
+class DirectXFile final : public com::ComObject<IDirectXFile> {
  public:
-  DirectXFile() : templates_(BuiltinTemplates()) {}
+  DirectXFile() : ComObject(1), templates_(BuiltinTemplates()) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (Is(riid, {&kIIDUnknown, &IID_IDirectXFile}, ppv)) return S_OK;
-    if (ppv) *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
+  bool Answers(REFIID riid) const override { return riid == IID_IDirectXFile; }
   HRESULT STDMETHODCALLTYPE CreateEnumObject(LPVOID pvSource, DXFILELOADOPTIONS options,
                                              LPDIRECTXFILEENUMOBJECT* ppEnumObj) override {
     if (!ppEnumObj) return DXFILEERR_BADVALUE;
