@@ -4,7 +4,9 @@
 #pragma once
 
 int RunChoose(int argc, char** argv);
+int RunCloth(int argc, char** argv);
 int RunCull(int argc, char** argv);
 int RunFlicker(int argc, char** argv);
+int RunGlow(int argc, char** argv);
 int RunParticles(int argc, char** argv);
 int RunTracks(int argc, char** argv);

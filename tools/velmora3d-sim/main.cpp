@@ -19,6 +19,8 @@ constexpr Subcommand kSubcommands[] = {
     {"flicker", "--seed S --dt D --frames N", RunFlicker},
     {"particles", "--preset flame-main|flame-core --size S | --preset smoke-a|smoke-b --radius R --seed N --dt D --frames F",
      RunParticles},
+    {"cloth", "FILE.x --dt D --frames N [--every K]", RunCloth},
+    {"glow", "IN.png --passes N --out OUT.png", RunGlow},
     {"cull", "< {\"view\": [16], \"projection\": [16], \"boxes\": [[[x, y, z] x 8], ...]}", RunCull},
 };
 
