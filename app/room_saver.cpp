@@ -1,5 +1,7 @@
 #include "app/room_saver.h"
 
+#include <algorithm>
+
 #include "app/device_state.h"
 #include "app/frame_timer.h"
 #include "d3d/vertex_buffer_pool.h"
@@ -43,3 +45,18 @@ HRESULT CRoomSaver::LoadScene(IDirect3DDevice8* target) {
   FrameTimer::Instance().Start();
   return 0;
 }
+
+// dt from the frame timer, at most 0.2 s; a frame without time passing updates nothing.
+HRESULT CRoomSaver::FrameMove(IDirect3DDevice8* target, float elapsedMs) {
+  const float dt = static_cast<float>(std::min(FrameTimer::Instance().Elapsed(), 0.2));
+  CSaverApp::FrameMove(target, elapsedMs);
+  if (dt == 0.0f) return 0;
+  if (settings.music) sound.UpdateMusic();
+  return 0;
+}
+
+void CRoomSaver::LoadSound() {
+  if (settings.music) sound.LoadSound(mainWindow, settings.musicVolume, log);
+}
+
+void CRoomSaver::UnloadSound() { sound.UnloadSound(); }

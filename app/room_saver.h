@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/saver_app.h"
+#include "sound/sound.h"
 
 class CRoomSaver : public CSaverApp {
  public:
@@ -13,6 +14,9 @@ class CRoomSaver : public CSaverApp {
   void ProbeDevice() override;
   HRESULT RestoreDeviceState(IDirect3DDevice8* device) override;
   HRESULT LoadScene(IDirect3DDevice8* device) override;
+  HRESULT FrameMove(IDirect3DDevice8* device, float elapsedMs) override;
+  void LoadSound() override;
+  void UnloadSound() override;
 
   bool ClAqua() const { return clAqua; }
   bool Bl() const { return bl; }
@@ -21,4 +25,5 @@ class CRoomSaver : public CSaverApp {
   // Stored and restored with the settings; nothing on screen depends on them.
   bool clAqua = true;
   bool bl = false;
+  CSoundSystem sound;
 };
