@@ -19,12 +19,16 @@ constexpr D3DCOLOR kBaseFrameColour = 0xFF0000FF;
 
 namespace {
 
+bool EndRequested() { return platform::win32::EndRequested(); }
+
 void WriteToLog(void* log, const std::string& line) { static_cast<SaverLog*>(log)->Write(line); }
 
 }  // namespace
 
 CSaverApp::CSaverApp() : settings(DefaultSettings()), enumeration(&log) {
   g_saverApp = this;
+  // From the first moment on, SIGTERM, SIGINT and SIGHUP end the run through Shutdown.
+  platform::win32::CatchEndSignals();
   SetTextureStoreLog(WriteToLog, &log);
   for (TextureRecord& glyph : glyphTextures) glyph.index = -1;
 }
@@ -48,14 +52,16 @@ void CSaverApp::Create(HINSTANCE moduleInstance) {
   if (mode == Preview || mode == Test || mode == Full) log.Open("Saver_Log.txt");
   if (mode == Config) log.Open("Config_Log.txt");
 
+  if (EndRequested()) return;
   canRun = enumeration.Init() == 0;
   // One saver at a time, and none while the configuration dialog is open.
   if (FindWindowA(kSaverWindowClass, nullptr) != nullptr || FindWindowA(nullptr, kConfigDialogTitle) != nullptr)
     canRun = false;
-  if (!canRun) return;
+  if (!canRun || EndRequested()) return;
 
   ProbeDevice();
   EnumerateMonitors();
+  if (EndRequested()) return;
   if (mode == Preview || mode == Test || mode == Full) {
     if (FAILED(CreateSaverWindows())) log.Write("Cannot create Saver Window!");
     log.Write("Create Saver Window complete");
@@ -96,8 +102,9 @@ int CSaverApp::Run() {
     case Preview:
     case Full:
     case Test: {
-      ReadSettings(settings);
-      ReadExtraSettings();
+      // A signal during Create, or while the settings are read, skips to the shutdown.
+      if (!EndRequested()) ReadSettings(settings);
+      if (!EndRequested()) ReadExtraSettings();
       enumeration.SelectMode(static_cast<UINT>(settings.width), static_cast<UINT>(settings.height),
                              settings.bitCount, static_cast<D3DMULTISAMPLE_TYPE>(settings.fsaa));
       const CurrentSelection& selected = enumeration.Selection();
@@ -105,7 +112,7 @@ int CSaverApp::Run() {
       settings.height = static_cast<int>(selected.height);
       settings.bitCount = BitClassOf(selected.backBufferFormat);
       settings.fsaa = selected.multiSampleType;
-      RunSaver();
+      if (!EndRequested()) RunSaver();
       // A loop ended by WM_CLOSE or WM_QUIT has not shut down: release the
       // device, gamma and log before their window goes.
       if (mode != Preview) Shutdown();
@@ -124,6 +131,7 @@ int CSaverApp::RunSaver() {
   if (mode == Full && windows9x) LoadPasswordVerifier();
 
   if (mode != Preview) {
+    if (EndRequested()) return 0;
     const int created = CreateD3DDevice(mainWindow);
     if (created == 1) {
       MessageBoxA(mainWindow, "Cant get Desktop DisplayMode.", "Error!", MB_ICONERROR);
@@ -133,10 +141,11 @@ int CSaverApp::RunSaver() {
       MessageBoxA(mainWindow, "Could not find any compatible Direct3D\ndevices.", "Error!", MB_ICONERROR);
       return 0;
     }
-    LoadGlyphTextures(device);
-    LoadScene(device);
-    PostLoad(device);
-    LoadSound();
+    // A signal during loading skips the rest: the loop below then quits at once.
+    if (!EndRequested()) LoadGlyphTextures(device);
+    if (!EndRequested()) LoadScene(device);
+    if (!EndRequested()) PostLoad(device);
+    if (!EndRequested()) LoadSound();
     log.Write("All Data Was Loaded.");
   }
 

@@ -15,6 +15,10 @@
 namespace platform::win32 {
 // Windows hands every process its own command line; nothing to record.
 inline void SetCommandLineFromArgv(int, const char* const*) {}
+// Windows ends a program with messages (WM_CLOSE, WM_ENDSESSION), not signals.
+inline void CatchEndSignals() {}
+inline bool EndRequested() { return false; }
+inline int EndSignal() { return 0; }
 }  // namespace platform::win32
 #else
 #include "platform/win32/types.h"
@@ -33,4 +37,5 @@ inline void SetCommandLineFromArgv(int, const char* const*) {}
 #include "platform/win32/gdi.h"
 #include "platform/win32/files.h"
 #include "platform/win32/shell.h"
+#include "platform/win32/signals.h"
 #endif

@@ -8,6 +8,7 @@
 
 #include "platform/win32/errors.h"
 #include "platform/win32/input.h"
+#include "platform/win32/signals.h"
 #include "platform/win32/time.h"
 #include "platform/win32/window_internal.h"
 
@@ -63,6 +64,12 @@ bool Peek(MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
   bool found = false;
   {
     std::lock_guard lock(q.mutex);
+    if (EndRequested() && !q.endSignalSeen) {
+      // An end signal quits each thread's loop once, as PostQuitMessage(0) would.
+      q.endSignalSeen = true;
+      q.quitPosted = true;
+      q.quitCode = 0;
+    }
     if (TakeFrom(q.posted, filter, min, max, remove, msg) || TakeFrom(q.input, filter, min, max, remove, msg)) {
       found = true;
     } else if (q.quitPosted) {

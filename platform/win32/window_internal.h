@@ -50,6 +50,7 @@ struct MessageQueue {
   std::deque<MSG> input;
   bool quitPosted = false;
   int quitCode = 0;
+  bool endSignalSeen = false;  // an end signal has been turned into WM_QUIT here
   std::vector<Timer> timers;
   UINT_PTR nextThreadTimerId = 1;
   DWORD threadId = 0;

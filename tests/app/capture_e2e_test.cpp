@@ -3,6 +3,7 @@
 
 #include <stb_image.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -154,15 +155,26 @@ TEST(ModesTest, ModesWithoutASaverWindowEndQuietly) {
 }
 
 TEST(ModesTest, TerminationSignalEndsTheRunCleanly) {
+  // Each signal, at moments from the first instant the handlers are in place (start-up
+  // steps) to the running loop: the run shuts down, removes its window record and exits 0.
   Sandbox box("terminate");
   const std::string records = Quote((box.Dir() / "run" / "velmora3d").string());
-  // Once the test window is announced the saver is in its loop; SIGTERM then ends it
-  // through the message queue, with exit status 0.
-  const auto result = box.Run(box.Env() + " " + Quote(kExe) + " /t & p=$!; for i in $(seq 400); do ls " + records +
-                              "/*.window >/dev/null 2>&1 && break; sleep 0.05; done; kill -TERM $p; " +
-                              "for i in $(seq 200); do kill -0 $p 2>/dev/null || break; sleep 0.05; done; " +
-                              "kill -9 $p 2>/dev/null; wait $p");
-  EXPECT_EQ(result.status, 0) << result.output;
+  const std::string caught = "c=$(awk '/^SigCgt/ {print $2}' /proc/$p/status 2>/dev/null); "
+                             "[ -n \"$c\" ] && [ $(( 0x$c & 0x4000 )) -ne 0 ]";
+  for (const char* signal : {"TERM", "INT", "HUP"}) {
+    for (const char* moment : {"0", "0.02", "0.08", "0.2", "window"}) {
+      const std::string wait = std::string(moment) == "window"
+                                   ? "for i in $(seq 400); do ls " + records + "/*.window >/dev/null 2>&1 && break; sleep 0.05; done; "
+                                   : "sleep " + std::string(moment) + "; ";
+      const auto result = box.Run(box.Env() + " " + Quote(kExe) + " /t & p=$!; for i in $(seq 2000); do " + caught +
+                                  " && break; sleep 0.005; done; " + wait + "s=$(date +%s%N); kill -" + signal +
+                                  " $p; for i in $(seq 200); do kill -0 $p 2>/dev/null || break; sleep 0.01; done; "
+                                  "echo ended after $(( ($(date +%s%N) - s) / 1000000 )) ms; kill -9 $p 2>/dev/null; wait $p");
+      EXPECT_EQ(result.status, 0) << signal << " at " << moment << "\n" << result.output;
+      EXPECT_EQ(box.Run("ls " + records + "/*.window").status, 2) << signal << " at " << moment;
+      std::printf("SIG%s at %s: %s", signal, moment, result.output.c_str());
+    }
+  }
 }
 
 }  // namespace
