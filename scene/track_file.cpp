@@ -77,6 +77,15 @@ bool AllFinite(const CameraTrack& track) {
   return true;
 }
 
+// A segment of four equal points has no length, though the curve's weights, rounded,
+// may sum to a hair more or less than 1 and leave its computed length a little above 0.
+bool Flat(const CameraTrack& track, int segment) {
+  const TrackPoint* p = &track.points[3 * segment];
+  const bool samePoints = p[1].position == p[0].position && p[2].position == p[0].position &&
+                          p[3].position == p[0].position;
+  return samePoints || !(track.segmentLength[segment] > 0.0f) || !std::isfinite(track.segmentLength[segment]);
+}
+
 }  // namespace
 
 std::vector<std::string> CTrackPlayer::Load(const char* name, const unsigned char* bytes, std::size_t size) {
@@ -143,7 +152,7 @@ std::vector<std::string> CTrackPlayer::Load(const char* name, const unsigned cha
     BuildSegments();
     int flat = -1;
     for (int s = 0; s < track.segmentCount && flat < 0; ++s)
-      if (!(track.segmentLength[s] > 0.0f) || !std::isfinite(track.segmentLength[s])) flat = s;
+      if (Flat(track, s)) flat = s;
     if (flat >= 0) {
       report(label + ": segment " + std::to_string(flat) + " has no length; dropped");
       continue;
