@@ -62,9 +62,9 @@ class Parser {
       if (Take('}')) return v;
       do {
         SkipSpace();
-        std::string key = String();
+        v.keys.push_back(String());
         Expect(':');
-        v.members.emplace_back(std::move(key), Value(depth + 1));
+        v.items.push_back(Value(depth + 1));
       } while (Take(','));
       Expect('}');
     } else if (c == '[') {
@@ -122,8 +122,8 @@ class Parser {
 }  // namespace
 
 const JsonValue* JsonValue::Find(const char* key) const {
-  for (const auto& [name, value] : members)
-    if (name == key) return &value;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (keys[i] == key) return &items[i];
   return nullptr;
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 struct JsonValue {
@@ -12,8 +11,8 @@ struct JsonValue {
   Kind kind = Kind::Null;
   double number = 0;  // also 1 or 0 for a boolean
   std::string text;
-  std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;
+  std::vector<JsonValue> items;  // an array's elements, or an object's member values
+  std::vector<std::string> keys;  // an object's member names, one per item
 
   // The member `key` of an object, or null when absent.
   const JsonValue* Find(const char* key) const;
