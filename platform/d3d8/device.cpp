@@ -84,6 +84,7 @@ D3D8Device::D3D8Device(D3D8Interface* parent, UINT adapter, HWND focusWindow, SD
 }
 
 D3D8Device::~D3D8Device() {
+  m_batch.count = 0;  // nothing is shown any more
   if (m_context) {
     MakeCurrent();
     // Dropping the bound objects may delete them; they need the context.
@@ -106,6 +107,7 @@ D3D8Device::~D3D8Device() {
 
 void D3D8Device::MakeCurrent() {
   if (SDL_GL_GetCurrentContext() != m_context) SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_context));
+  FlushBatch();
 }
 
 HRESULT D3D8Device::Init(D3DPRESENT_PARAMETERS* params) {

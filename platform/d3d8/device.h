@@ -168,7 +168,8 @@ class D3D8Device final : public ComObject<IDirect3DDevice8> {
                                          const D3DTRIPATCH_INFO* pTriPatchInfo) override;
   HRESULT STDMETHODCALLTYPE DeletePatch(UINT Handle) override;
 
-  // Inside the layer.
+  // Inside the layer. Making the context current first draws the gathered small draws, so
+  // whatever reaches GL next sees them (draw_batch.cpp).
   void MakeCurrent();
   GlCache& Cache() { return m_cache; }
   const GlLimits& Limits() const { return m_limits; }
@@ -199,11 +200,18 @@ class D3D8Device final : public ComObject<IDirect3DDevice8> {
     const BYTE* cpuIndices = nullptr;   // index data in memory when indexed
     GLuint indexBuffer = 0;
     UINT indexSize = 0;                 // 2 or 4; 0 for non-indexed draws
+    bool worldSpace = false;            // positions already moved by the world matrix
   };
   // Shared checks and the GL work of the draw calls (draw.cpp). first is the
   // first vertex (non-indexed) or the first index's byte offset / indexSize.
   HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const DrawSource& source, UINT first, int baseVertex,
                UINT minIndex, UINT vertexRange);
+  // Gathering of small unlit draws from memory (draw_batch.cpp): whether the draw may wait,
+  // adding it to the list, and drawing the list. FlushBatch runs before any state but the
+  // world matrix changes.
+  bool CanGather(D3DPRIMITIVETYPE type, UINT vertexCount, UINT stride);
+  void Gather(D3DPRIMITIVETYPE type, UINT vertexCount, const BYTE* vertices, UINT stride);
+  void FlushBatch();
   // Pushes dirty state groups to the GL cache (state_flush.cpp).
   bool FlushState(const VertexLayout& layout, bool blendedOnCpu);
   void FlushSamplers();
@@ -238,6 +246,12 @@ class D3D8Device final : public ComObject<IDirect3DDevice8> {
   VertexLayout m_layout;              // of the current vertex shader (FVF)
   bool m_lastDrawBlended = false;
   std::vector<float> m_blendedPositions, m_blendedNormals;
+  struct Batch {
+    std::vector<BYTE> vertices;  // triangle list, positions in world space; grows, never shrinks
+    size_t count = 0;            // vertices gathered
+    UINT stride = 0;
+    bool flushing = false;
+  } m_batch;
   uint64_t m_frame = 0;
   PresentPacer m_pacer;
   bool m_stats = false;

@@ -97,11 +97,17 @@ HRESULT D3D8Device::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primiti
                                     const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) {
   if (!pVertexStreamZeroData || VertexStreamZeroStride == 0 || VertexCount(PrimitiveType, 1) == 0)
     return D3DERR_INVALIDCALL;
-  MakeCurrent();
-  DrawSource source;
-  source.cpuVertices = static_cast<const BYTE*>(pVertexStreamZeroData);
-  source.stride = VertexStreamZeroStride;
-  HRESULT hr = Draw(PrimitiveType, PrimitiveCount, source, 0, 0, 0, VertexCount(PrimitiveType, PrimitiveCount));
+  HRESULT hr = D3D_OK;
+  const UINT vertexCount = VertexCount(PrimitiveType, PrimitiveCount);
+  if (PrimitiveCount > 0 && CanGather(PrimitiveType, vertexCount, VertexStreamZeroStride)) {
+    Gather(PrimitiveType, vertexCount, static_cast<const BYTE*>(pVertexStreamZeroData), VertexStreamZeroStride);
+  } else {
+    MakeCurrent();
+    DrawSource source;
+    source.cpuVertices = static_cast<const BYTE*>(pVertexStreamZeroData);
+    source.stride = VertexStreamZeroStride;
+    hr = Draw(PrimitiveType, PrimitiveCount, source, 0, 0, 0, vertexCount);
+  }
   // As in Direct3D 8, a draw from memory leaves stream 0 unset.
   m_state.streams[0].buffer.Reset(nullptr);
   m_state.streams[0].stride = 0;
@@ -180,7 +186,7 @@ HRESULT D3D8Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const DrawS
     WarnOnce("vertex blend mode", blend, "is not drawn; the world matrix alone is used");
   }
 
-  if (!FlushState(layout, blended)) return D3D_OK;
+  if (!FlushState(layout, blended || source.worldSpace)) return D3D_OK;
 
   // Attributes straight from the GL buffer, or from memory when blended or drawn from memory.
   const bool fromBuffer = source.vertexBuffer && !blended;

@@ -106,6 +106,7 @@ HRESULT D3D8Device::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
   }
   DWORD& slot = m_state.renderStates[State];
   if (slot == Value) return D3D_OK;
+  FlushBatch();
   slot = Value;
   uint32_t group = RenderStateGroup(State);
   if (group) {
@@ -128,6 +129,7 @@ HRESULT D3D8Device::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE T
   if (Stage >= kMaxStages || Type >= kStageStateCount) return D3DERR_INVALIDCALL;
   DWORD& slot = m_state.stageStates[Stage][Type];
   if (slot == Value) return D3D_OK;
+  FlushBatch();
   slot = Value;
   uint32_t group = StageStateGroup(Type);
   if (Stage < kShaderStages) {
@@ -171,6 +173,8 @@ HRESULT D3D8Device::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* p
     return D3DERR_INVALIDCALL;
   }
   if (std::memcmp(slot, pMatrix, sizeof(D3DMATRIX)) == 0) return D3D_OK;
+  // Gathered draws carry their own world matrix; every other matrix is shared.
+  if (slot != &m_state.world[0]) FlushBatch();
   *slot = *pMatrix;
   m_state.dirty |= group;
   return D3D_OK;
@@ -207,6 +211,7 @@ HRESULT D3D8Device::SetViewport(const D3DVIEWPORT8* pViewport) {
   if (v.Width == 0 || v.Height == 0 || v.X + v.Width > d.Width || v.Y + v.Height > d.Height || v.MinZ < 0 ||
       v.MaxZ > 1 || v.MinZ > v.MaxZ)
     return D3DERR_INVALIDCALL;
+  FlushBatch();
   m_state.viewport = v;
   m_state.dirty |= kDirtyViewport | kDirtyProjection;
   return D3D_OK;
@@ -220,6 +225,7 @@ HRESULT D3D8Device::GetViewport(D3DVIEWPORT8* pViewport) {
 
 HRESULT D3D8Device::SetMaterial(const D3DMATERIAL8* pMaterial) {
   if (!pMaterial) return D3DERR_INVALIDCALL;
+  FlushBatch();
   m_state.material = *pMaterial;
   m_state.dirty |= kDirtyMaterial;
   return D3D_OK;
@@ -234,6 +240,7 @@ HRESULT D3D8Device::GetMaterial(D3DMATERIAL8* pMaterial) {
 HRESULT D3D8Device::SetLight(DWORD Index, const D3DLIGHT8* pLight) {
   if (!pLight || pLight->Type < D3DLIGHT_POINT || pLight->Type > D3DLIGHT_DIRECTIONAL || pLight->Range < 0)
     return D3DERR_INVALIDCALL;
+  FlushBatch();
   if (Index >= m_state.lights.size()) {
     m_state.lights.resize(Index + 1);
     m_state.lightDefined.resize(Index + 1, false);
@@ -262,6 +269,7 @@ HRESULT D3D8Device::LightEnable(DWORD Index, BOOL Enable) {
   }
   bool on = Enable != FALSE;
   if (m_state.lights[Index].enabled != on) {
+    FlushBatch();
     m_state.lights[Index].enabled = on;
     m_state.dirty |= kDirtyLights | kDirtyVertexKey;
   }
@@ -277,6 +285,7 @@ HRESULT D3D8Device::GetLightEnable(DWORD Index, BOOL* pEnable) {
 
 HRESULT D3D8Device::SetClipPlane(DWORD Index, const float* pPlane) {
   if (!pPlane || Index >= m_state.clipPlanes.size()) return D3DERR_INVALIDCALL;
+  FlushBatch();
   std::copy(pPlane, pPlane + 4, m_state.clipPlanes[Index].begin());
   return D3D_OK;
 }
@@ -291,6 +300,7 @@ HRESULT D3D8Device::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) {
   if (Stage >= kMaxStages) return D3DERR_INVALIDCALL;
   auto* texture = static_cast<D3D8Texture*>(pTexture);
   if (m_state.textures[Stage].Get() == texture) return D3D_OK;
+  FlushBatch();
   m_state.textures[Stage].Reset(texture);
   return D3D_OK;
 }
@@ -309,6 +319,7 @@ HRESULT D3D8Device::SetVertexShader(DWORD Handle) {
   // Without programmable shaders every handle is an FVF code; shader handles have bit 0 set.
   if (Handle & D3DFVF_RESERVED0) return D3DERR_INVALIDCALL;
   if (m_state.vertexShader != Handle) {
+    FlushBatch();
     m_state.vertexShader = Handle;
     m_state.dirty |= kDirtyVertexKey | kDirtyFragmentKey;
   }
