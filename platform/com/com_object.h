@@ -23,6 +23,9 @@ inline void InitReturnPtr(T** pointer) {
   if (pointer) *pointer = nullptr;
 }
 
+// Entry points that allocate are function-try-blocks that turn std::bad_alloc into
+// E_OUTOFMEMORY: no exception crosses an interface into the program.
+
 template <class Interface>
 class ComObject : public Interface {
  public:

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "platform/d3d8/direct3d.h"
 #include "platform/d3d8/fixed_function.h"
@@ -227,7 +228,7 @@ HRESULT D3D8Device::TestCooperativeLevel() {
   return D3D_OK;
 }
 
-HRESULT D3D8Device::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
+HRESULT D3D8Device::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) try {
   if (!pPresentationParameters) return D3DERR_INVALIDCALL;
   UpdateLoss();
   if (m_loss == Loss::kLost) return D3DERR_DEVICELOST;
@@ -257,6 +258,8 @@ HRESULT D3D8Device::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
   m_loss = Loss::kNone;
   SDL_GL_SetSwapInterval(m_params.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 HRESULT D3D8Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/d3d8/gl.h"
 #include "platform/win32/sdl_bridge.h"
@@ -218,7 +219,7 @@ HMONITOR D3D8Interface::GetAdapterMonitor(UINT Adapter) {
 
 HRESULT D3D8Interface::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
                                     D3DPRESENT_PARAMETERS* pPresentationParameters,
-                                    IDirect3DDevice8** ppReturnedDeviceInterface) {
+                                    IDirect3DDevice8** ppReturnedDeviceInterface) try {
   InitReturnPtr(ppReturnedDeviceInterface);
   if (!ppReturnedDeviceInterface || !pPresentationParameters || !ValidAdapter(Adapter)) return D3DERR_INVALIDCALL;
   if (DeviceType != D3DDEVTYPE_HAL || !m_glUsable) return D3DERR_NOTAVAILABLE;
@@ -240,6 +241,8 @@ HRESULT D3D8Interface::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hF
   device->AddRef();
   *ppReturnedDeviceInterface = device;
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 D3DCAPS8 MakeCaps(UINT adapter, const GlLimits& limits) {

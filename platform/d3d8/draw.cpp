@@ -2,6 +2,7 @@
 // the GL draw itself.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/log.h"
@@ -56,7 +57,7 @@ void NormalTransform(const D3DMATRIX& m, float out[3][3]) {
 
 }  // namespace
 
-HRESULT D3D8Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) {
+HRESULT D3D8Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) try {
   const auto& stream = m_state.streams[0];
   if (!stream.buffer || stream.stride == 0 || VertexCount(PrimitiveType, 1) == 0) return D3DERR_INVALIDCALL;
   const UINT count = VertexCount(PrimitiveType, PrimitiveCount);
@@ -68,10 +69,12 @@ HRESULT D3D8Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVert
   source.vertexBuffer = stream.buffer->storage.Sync(m_cache, GL_ARRAY_BUFFER);
   source.stride = stream.stride;
   return Draw(PrimitiveType, PrimitiveCount, source, StartVertex, 0, StartVertex, count);
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 HRESULT D3D8Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT minIndex, UINT NumVertices,
-                                         UINT startIndex, UINT primCount) {
+                                         UINT startIndex, UINT primCount) try {
   const auto& stream = m_state.streams[0];
   D3D8IndexBuffer* indices = m_state.indices.Get();
   if (!stream.buffer || stream.stride == 0 || !indices || VertexCount(PrimitiveType, 1) == 0)
@@ -91,10 +94,12 @@ HRESULT D3D8Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT mi
   source.indexSize = indexSize;
   return Draw(PrimitiveType, primCount, source, startIndex, static_cast<int>(m_state.baseVertexIndex), minIndex,
               NumVertices);
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 HRESULT D3D8Device::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
-                                    const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) {
+                                    const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) try {
   if (!pVertexStreamZeroData || VertexStreamZeroStride == 0 || VertexCount(PrimitiveType, 1) == 0)
     return D3DERR_INVALIDCALL;
   HRESULT hr = D3D_OK;
@@ -112,12 +117,14 @@ HRESULT D3D8Device::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primiti
   m_state.streams[0].buffer.Reset(nullptr);
   m_state.streams[0].stride = 0;
   return hr;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 HRESULT D3D8Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinVertexIndex,
                                            UINT NumVertexIndices, UINT PrimitiveCount, const void* pIndexData,
                                            D3DFORMAT IndexDataFormat, const void* pVertexStreamZeroData,
-                                           UINT VertexStreamZeroStride) {
+                                           UINT VertexStreamZeroStride) try {
   if (!pIndexData || !pVertexStreamZeroData || VertexStreamZeroStride == 0 ||
       (IndexDataFormat != D3DFMT_INDEX16 && IndexDataFormat != D3DFMT_INDEX32) || VertexCount(PrimitiveType, 1) == 0)
     return D3DERR_INVALIDCALL;
@@ -133,6 +140,8 @@ HRESULT D3D8Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT 
   m_state.indices.Reset(nullptr);
   m_state.baseVertexIndex = 0;
   return hr;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 HRESULT D3D8Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const DrawSource& source, UINT first,

@@ -1,5 +1,7 @@
 #include "platform/d3d8/surface.h"
 
+#include <new>
+
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/texture.h"
 
@@ -62,7 +64,7 @@ HRESULT D3D8Surface::GetDesc(D3DSURFACE_DESC* pDesc) {
   return D3D_OK;
 }
 
-HRESULT D3D8Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
+HRESULT D3D8Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) try {
   if (!pLockedRect) return D3DERR_INVALIDCALL;
   pLockedRect->pBits = nullptr;
   pLockedRect->Pitch = 0;
@@ -91,6 +93,8 @@ HRESULT D3D8Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DW
   m_lockRect = r;
   m_lockFlags = Flags;
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 HRESULT D3D8Surface::UnlockRect() {

@@ -1,6 +1,7 @@
 // Resource creation, render targets, Clear and the copies between surfaces.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/direct3d.h"
@@ -29,7 +30,7 @@ D3D8Surface* Unwrap(IDirect3DSurface8* surface) { return static_cast<D3D8Surface
 }  // namespace
 
 HRESULT D3D8Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
-                                  IDirect3DTexture8** ppTexture) {
+                                  IDirect3DTexture8** ppTexture) try {
   InitReturnPtr(ppTexture);
   if (!ppTexture || Width == 0 || Height == 0 || !ValidPool(Pool)) return D3DERR_INVALIDCALL;
   const FormatInfo* info = FindFormat(Format);
@@ -52,20 +53,24 @@ HRESULT D3D8Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Us
   texture->AddRef();
   *ppTexture = texture;
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 HRESULT D3D8Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
-                                       IDirect3DVertexBuffer8** ppVertexBuffer) {
+                                       IDirect3DVertexBuffer8** ppVertexBuffer) try {
   InitReturnPtr(ppVertexBuffer);
   if (!ppVertexBuffer || Length == 0 || !ValidPool(Pool)) return D3DERR_INVALIDCALL;
   auto* buffer = new D3D8VertexBuffer(this, Length, Usage, FVF, Pool);
   buffer->AddRef();
   *ppVertexBuffer = buffer;
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 HRESULT D3D8Device::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
-                                      IDirect3DIndexBuffer8** ppIndexBuffer) {
+                                      IDirect3DIndexBuffer8** ppIndexBuffer) try {
   InitReturnPtr(ppIndexBuffer);
   if (!ppIndexBuffer || Length == 0 || !ValidPool(Pool) ||
       (Format != D3DFMT_INDEX16 && Format != D3DFMT_INDEX32))
@@ -74,6 +79,8 @@ HRESULT D3D8Device::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format
   buffer->AddRef();
   *ppIndexBuffer = buffer;
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 bool D3D8Device::CreateSurfaceStorage(D3D8Surface* surface) {
@@ -89,7 +96,7 @@ bool D3D8Device::CreateSurfaceStorage(D3D8Surface* surface) {
 }
 
 HRESULT D3D8Device::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample,
-                                       BOOL Lockable, IDirect3DSurface8** ppSurface) {
+                                       BOOL Lockable, IDirect3DSurface8** ppSurface) try {
   InitReturnPtr(ppSurface);
   const FormatInfo* info = FindFormat(Format);
   if (!ppSurface || Width == 0 || Height == 0 || !info || !info->renderTarget) return D3DERR_INVALIDCALL;
@@ -108,10 +115,12 @@ HRESULT D3D8Device::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format
   surface->AddRef();
   *ppSurface = surface;
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 HRESULT D3D8Device::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format,
-                                              D3DMULTISAMPLE_TYPE MultiSample, IDirect3DSurface8** ppSurface) {
+                                              D3DMULTISAMPLE_TYPE MultiSample, IDirect3DSurface8** ppSurface) try {
   InitReturnPtr(ppSurface);
   const FormatInfo* info = FindFormat(Format);
   if (!ppSurface || Width == 0 || Height == 0 || !info || !info->depth || !m_parent->DepthFormat(Format))
@@ -131,9 +140,11 @@ HRESULT D3D8Device::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT
   surface->AddRef();
   *ppSurface = surface;
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
-HRESULT D3D8Device::CreateImageSurface(UINT Width, UINT Height, D3DFORMAT Format, IDirect3DSurface8** ppSurface) {
+HRESULT D3D8Device::CreateImageSurface(UINT Width, UINT Height, D3DFORMAT Format, IDirect3DSurface8** ppSurface) try {
   InitReturnPtr(ppSurface);
   const FormatInfo* info = FindFormat(Format);
   if (!ppSurface || Width == 0 || Height == 0 || !info || info->depth || !info->texture) return D3DERR_INVALIDCALL;
@@ -143,6 +154,8 @@ HRESULT D3D8Device::CreateImageSurface(UINT Width, UINT Height, D3DFORMAT Format
   surface->AddRef();
   *ppSurface = surface;
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 void D3D8Device::AttachColour(GLenum target, D3D8Surface* surface) {

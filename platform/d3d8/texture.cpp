@@ -1,6 +1,7 @@
 #include "platform/d3d8/texture.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/dxt.h"
@@ -107,12 +108,14 @@ HRESULT D3D8Texture::GetSurfaceLevel(UINT Level, IDirect3DSurface8** ppSurfaceLe
   return D3D_OK;
 }
 
-HRESULT D3D8Texture::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
+HRESULT D3D8Texture::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) try {
   if (Level >= m_levels.size()) {
     if (pLockedRect) *pLockedRect = {0, nullptr};
     return D3DERR_INVALIDCALL;
   }
   return m_levels[Level]->LockRect(pLockedRect, pRect, Flags);
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 HRESULT D3D8Texture::UnlockRect(UINT Level) {

@@ -2,6 +2,7 @@
 // managed pool mirror it and are refreshed before a draw when a write lock has changed it.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <numeric>
 #include <vector>
 
@@ -313,16 +314,18 @@ HRESULT Mesh::OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWORD* adja
 
 }  // namespace
 
-HRESULT WINAPI D3DXCreateBuffer(DWORD NumBytes, LPD3DXBUFFER* ppBuffer) {
+HRESULT WINAPI D3DXCreateBuffer(DWORD NumBytes, LPD3DXBUFFER* ppBuffer) try {
   if (!ppBuffer) return D3DERR_INVALIDCALL;
   *ppBuffer = new Buffer(NumBytes);
   return S_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 UINT WINAPI D3DXGetFVFVertexSize(DWORD FVF) { return platform::d3dx8::DescribeFvf(FVF).size; }
 
 HRESULT WINAPI D3DXCreateMeshFVF(DWORD NumFaces, DWORD NumVertices, DWORD Options, DWORD FVF,
-                                 LPDIRECT3DDEVICE8 pDevice, LPD3DXMESH* ppMesh) {
+                                 LPDIRECT3DDEVICE8 pDevice, LPD3DXMESH* ppMesh) try {
   if (!ppMesh) return D3DERR_INVALIDCALL;
   *ppMesh = nullptr;
   if (NumFaces == 0 || NumVertices == 0) return D3DERR_INVALIDCALL;
@@ -332,4 +335,6 @@ HRESULT WINAPI D3DXCreateMeshFVF(DWORD NumFaces, DWORD NumVertices, DWORD Option
   if (NumFaces > (1u << 26) || NumVertices > (1u << 26)) return E_OUTOFMEMORY;
   *ppMesh = new Mesh(NumFaces, NumVertices, Options, FVF, pDevice);
   return S_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }

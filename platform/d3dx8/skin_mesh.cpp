@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -398,7 +399,7 @@ void SetSkinBoneName(ID3DXSkinMesh* skin, DWORD bone, const char* name) {
 }  // namespace platform::d3dx8
 
 HRESULT WINAPI D3DXCreateSkinMeshFVF(DWORD NumFaces, DWORD NumVertices, DWORD NumBones, DWORD Options, DWORD FVF,
-                                     LPDIRECT3DDEVICE8 pDevice, LPD3DXSKINMESH* ppSkinMesh) {
+                                     LPDIRECT3DDEVICE8 pDevice, LPD3DXSKINMESH* ppSkinMesh) try {
   if (!ppSkinMesh) return D3DERR_INVALIDCALL;
   *ppSkinMesh = nullptr;
   LPD3DXMESH mesh = nullptr;
@@ -406,4 +407,6 @@ HRESULT WINAPI D3DXCreateSkinMeshFVF(DWORD NumFaces, DWORD NumVertices, DWORD Nu
   if (FAILED(hr)) return hr;
   *ppSkinMesh = new SkinMesh(mesh, NumBones);
   return S_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }

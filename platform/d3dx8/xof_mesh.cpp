@@ -4,6 +4,7 @@
 // the vertices' diffuse colour. Every count and index is checked against the data before use.
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -237,7 +238,7 @@ HRESULT CreateOutBuffer(size_t bytes, LPD3DXBUFFER* out) {
 HRESULT WINAPI D3DXLoadSkinMeshFromXof(IDirectXFileData* pXofObjMesh, DWORD Options, LPDIRECT3DDEVICE8 pDevice,
                                        LPD3DXBUFFER* ppAdjacency, LPD3DXBUFFER* ppMaterials, DWORD* pNumMaterials,
                                        LPD3DXBUFFER* ppBoneNames, LPD3DXBUFFER* ppBoneTransforms,
-                                       LPD3DXSKINMESH* ppMesh) {
+                                       LPD3DXSKINMESH* ppMesh) try {
   if (ppAdjacency) *ppAdjacency = nullptr;
   if (ppMaterials) *ppMaterials = nullptr;
   if (pNumMaterials) *pNumMaterials = 0;
@@ -451,4 +452,6 @@ HRESULT WINAPI D3DXLoadSkinMeshFromXof(IDirectXFileData* pXofObjMesh, DWORD Opti
   }
   *ppMesh = skin;
   return S_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }

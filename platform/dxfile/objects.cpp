@@ -227,7 +227,7 @@ std::string DescribePosition(IDirectXFileObject* object) {
 
 }  // namespace platform::dxfile
 
-HRESULT WINAPI DirectXFileCreate(LPDIRECTXFILE* lplpDirectXFile) {
+HRESULT WINAPI DirectXFileCreate(LPDIRECTXFILE* lplpDirectXFile) try {
   if (!lplpDirectXFile) return DXFILEERR_BADVALUE;
   *lplpDirectXFile = nullptr;
   try {
@@ -239,4 +239,6 @@ HRESULT WINAPI DirectXFileCreate(LPDIRECTXFILE* lplpDirectXFile) {
   if (!f) return DXFILEERR_BADALLOC;
   *lplpDirectXFile = f;
   return DXFILE_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }

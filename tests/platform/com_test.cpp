@@ -2,6 +2,9 @@
 // QueryInterface for IUnknown and for its own interfaces, counts every reference handed
 // out, and refuses interfaces it does not have.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
 
 #include "platform/d3dx8.h"
 #include "platform/dxfile.h"
@@ -40,5 +43,32 @@ TEST(ComLifetime, DirectXFileObjectsAnswerTheirInterfaces) {
   ASSERT_EQ(DirectXFileCreate(&file), DXFILE_OK);
   CheckLifetime(file, &IID_IDirectXFile);
 }
+
+// A request the allocator cannot meet comes back as E_OUTOFMEMORY rather than an exception
+// thrown into the program. The sanitizers reserve far more address space than the limit
+// allows, so the check runs in the plain build only.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_UNDER_ASAN 1
+#endif
+#ifndef VELMORA_UNDER_ASAN
+// Asks for 1 GiB with 512 MiB of address space; 0 when the answer is E_OUTOFMEMORY and no
+// buffer.
+int HugeBufferUnderLimit() {
+  const rlimit limit{512u << 20, 512u << 20};
+  setrlimit(RLIMIT_AS, &limit);
+  LPD3DXBUFFER buffer = nullptr;
+  const HRESULT hr = D3DXCreateBuffer(1024u << 20, &buffer);
+  return hr == E_OUTOFMEMORY && buffer == nullptr ? 0 : 1;
+}
+
+TEST(ComLifetime, AllocationFailureBecomesOutOfMemory) {
+  EXPECT_EXIT(std::exit(HugeBufferUnderLimit()), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace
