@@ -73,6 +73,11 @@ HRESULT CLightRays::Render() {
   if (!device || !cage) return 0;
   D3DMATRIX saved;
   device->GetTransform(D3DTS_WORLD, &saved);
+  // The shafts are sampled unfiltered; the filters found are put back afterwards, or the
+  // glow composite and the next frame's room would be drawn unfiltered too.
+  DWORD minFilter = D3DTEXF_LINEAR, magFilter = D3DTEXF_LINEAR;
+  device->GetTextureStageState(0, D3DTSS_MINFILTER, &minFilter);
+  device->GetTextureStageState(0, D3DTSS_MAGFILTER, &magFilter);
 
   device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
   device->SetRenderState(D3DRS_DITHERENABLE, FALSE);
@@ -115,6 +120,8 @@ HRESULT CLightRays::Render() {
   }
 
   device->SetTransform(D3DTS_WORLD, &saved);
+  device->SetTextureStageState(0, D3DTSS_MINFILTER, minFilter);
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, magFilter);
   device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
   device->SetRenderState(D3DRS_LIGHTING, TRUE);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);

@@ -118,6 +118,8 @@ TEST(LightRaysDevice, ShaftsLightTheSpaceBelowTheGrateFromEitherSide) {
   VELMORA_REQUIRE_DEVICE(t);
   ShaftScene s(t.device, "ceil_cage01");
   ASSERT_EQ(1, s.rays.FindCage(s.model.meshes));
+  t.device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+  t.device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
   for (float eyeZ : {-500.0f, 500.0f}) {
     SCOPED_TRACE(eyeZ);
     SetCamera(t.device, eyeZ);
@@ -143,6 +145,12 @@ TEST(LightRaysDevice, ShaftsLightTheSpaceBelowTheGrateFromEitherSide) {
     t.device->GetRenderState(l.state, &v);
     EXPECT_EQ(l.value, v) << l.state;
   }
+  // The shafts' unfiltered sampling does not outlive them.
+  DWORD minFilter = 0, magFilter = 0;
+  t.device->GetTextureStageState(0, D3DTSS_MINFILTER, &minFilter);
+  t.device->GetTextureStageState(0, D3DTSS_MAGFILTER, &magFilter);
+  EXPECT_EQ(static_cast<DWORD>(D3DTEXF_LINEAR), minFilter);
+  EXPECT_EQ(static_cast<DWORD>(D3DTEXF_LINEAR), magFilter);
 }
 
 TEST(LightRaysDevice, WithoutAGrateNothingIsDrawnOrChanged) {
