@@ -142,5 +142,39 @@ TEST(LightMaps, FlickerStatesStepGentlyAndBakingIsDeterministic) {
   EXPECT_GT(at(0.5f + 235 / 832.f, 0.45f), at(0.01f, 0.5f) + 40);
 }
 
+// The look: torchlight pools by the walls and leaves the floor's middle ring
+// and the vault darker, and the flicker's extremes differ clearly but softly.
+TEST(LightMaps, TorchlightPoolsAndFlickersSoftly) {
+  RoomModel room = BuildRoom();
+  LightMapBaker baker(room);
+  auto red = [](const RgbImage& img, float u, float v) {
+    return double(img.rgb[(size_t(v * img.height) * img.width + size_t(u * img.width)) * 3]);
+  };
+  auto mean = [](const RgbImage& img) {
+    double sum = 0;
+    for (uint8_t c : img.rgb) sum += c;
+    return sum / img.rgb.size();
+  };
+  LightMapJob floor = LightMapBaker::RoomJobs()[0];
+  LightMapJob ceiling = LightMapBaker::RoomJobs()[1];
+  ASSERT_EQ(floor.baseName, "floor");
+  ASSERT_EQ(ceiling.baseName, "ceiling");
+  floor.width = floor.height = 64;
+  const std::vector<RgbImage> f = baker.Bake(floor), c = baker.Bake(ceiling);
+
+  // Beside the middle of each wall against halfway to the hoard.
+  const double byWalls = red(f[5], 0.5f, 0.05f) + red(f[5], 0.5f, 0.95f) + red(f[5], 0.05f, 0.5f) + red(f[5], 0.95f, 0.5f);
+  const double ring = red(f[5], 0.5f, 0.24f) + red(f[5], 0.5f, 0.76f) + red(f[5], 0.24f, 0.5f) + red(f[5], 0.76f, 0.5f);
+  EXPECT_GT(byWalls, 1.4 * ring);
+  // Where the dome springs from a wall against the way up to the oculus.
+  EXPECT_GT(red(c[5], 0.5f, 0.06f), 2 * red(c[5], 0.5f, 0.3f));
+
+  for (const auto* set : {&f, &c}) {
+    const double swing = mean((*set)[9]) / mean((*set)[0]) - 1;
+    EXPECT_GT(swing, 0.2);
+    EXPECT_LT(swing, 0.45);
+  }
+}
+
 }  // namespace
 }  // namespace roomgen

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "tools/roomgen/furniture.h"
+#include "tools/roomgen/room_layout.h"
 #include "tools/roomgen/world_mesh.h"
 
 namespace roomgen {
@@ -40,7 +41,7 @@ struct Light {
   Vec3 pos;
   Vec3 colour;
   float radius;   // soft-shadow source radius
-  float reach;    // distance at which the light falls to half
+  float reach;    // distance at which the light falls to a quarter
   float flicker;  // relative swing between state 0 and state 9 (signed)
   bool sky;       // a downward cone from the oculus
 };
@@ -103,15 +104,15 @@ struct LightMapBaker::Impl {
       TorchFlamePoints(*f->mesh, TranslationOf(w), centre, p);
       Vec3 mid = TransformPoint((p[0] + p[1]) * 0.5f + Vec3{0, 9, 0}, w);
       // Most flames flare together (the room breathes), some against the rest.
-      float swing = (rnd() < 0.7f ? 1.f : -1.f) * (0.18f + 0.14f * rnd());
-      lights.push_back({mid, Vec3{1.0f, 0.66f, 0.36f} * 1.3f, 13, 85, swing, false});
+      float swing = (rnd() < 0.85f ? 1.f : -1.f) * (0.34f + 0.12f * rnd());
+      lights.push_back({mid, Vec3{1.0f, 0.66f, 0.36f} * 2.6f, 13, 130, swing, false});
     }
     for (auto& [f, w] : fires) {
       Vec3 p = TransformPoint({0, 26, -12}, w);
-      float swing = (rnd() < 0.7f ? 1.f : -1.f) * (0.22f + 0.14f * rnd());
-      lights.push_back({p, Vec3{1.0f, 0.56f, 0.26f} * 2.0f, 20, 110, swing, false});
+      float swing = (rnd() < 0.85f ? 1.f : -1.f) * (0.38f + 0.12f * rnd());
+      lights.push_back({p, Vec3{1.0f, 0.56f, 0.26f} * 3.6f, 20, 160, swing, false});
     }
-    lights.push_back({{0, 580, 0}, {0.95f, 0.88f, 0.74f}, 60, 0, 0, true});
+    lights.push_back({{0, 580, 0}, Vec3{0.95f, 0.88f, 0.74f} * 0.55f, 60, 0, 0, true});
   }
 
   // Light arriving at p (normal n) from each light, unflickered.
@@ -127,11 +128,14 @@ struct LightMapBaker::Impl {
       if (lambert <= 0) continue;
       float strength;
       if (L.sky) {
-        float cone = std::pow(std::fmax(0.f, dir.y), 18.f);
-        strength = lambert * cone * 0.8f;
+        float cone = std::pow(std::fmax(0.f, dir.y), 30.f);
+        strength = lambert * cone;
       } else {
+        // Falls off faster than with the square of the distance: the light pools
+        // near its flame and leaves the room's middle and its corners dark.
         float q = dist / L.reach;
-        strength = lambert / (1 + q * q);
+        const float f = 1 / (1 + q * q);
+        strength = lambert * f * f;
       }
       if (strength < 0.002f) continue;
       // Soft shadow: the visible share of the light's ball, four probes first.
@@ -156,7 +160,7 @@ LightMapBaker::~LightMapBaker() { delete impl_; }
 std::vector<LightMapJob> LightMapBaker::RoomJobs() {
   return {
       {"floor", 256, 256, {"floor"}, {"floor", "gold"}, false},
-      {"ceiling", 124, 124, {"dome"}, {"dome"}, false, 1.6f},
+      {"ceiling", 124, 124, {"dome"}, {"dome"}, false, 2.6f, 1, 0.5f},
       {"wall1", 512, 124, {"wall02", "wall03", "wall04"}, {}, true, 1, 2},
       {"wall2", 512, 124, {"wall01"}, {"wall01"}, true, 1, 2},
   };
@@ -255,6 +259,9 @@ std::vector<RgbImage> LightMapBaker::BakeGrid(const LightMapJob& job) const {
             // Heaped coins catch and throw back far more light than stone: the
             // hoard shares the floor's map but is baked brighter.
             float gain = job.bounce * (target.Frames()[target.Triangles()[hit.triangle].frame] == "gold" ? 1.7f : 1.f);
+            // The vault sees the bright floor less the higher it rises: darker towards the crown.
+            float rise = std::clamp((p.y - kWallHeight) / (kDomeTop - kWallHeight), 0.f, 1.f);
+            gain *= 1 - job.vaultFade * rise;
             for (Vec3& g : gathered) g = g * gain;
             size_t texel = size_t(y) * w + x;
             ++hits[texel];
@@ -300,7 +307,7 @@ std::vector<RgbImage> LightMapBaker::BakeGrid(const LightMapJob& job) const {
     hits = next;
   }
 
-  const Vec3 ambient{0.075f, 0.065f, 0.06f};
+  const Vec3 ambient{0.045f, 0.039f, 0.036f};
   std::vector<RgbImage> images(kFlickerStates);
   for (int k = 0; k < kFlickerStates; ++k) {
     RgbImage& img = images[k];

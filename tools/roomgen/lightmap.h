@@ -36,6 +36,9 @@ struct LightMapJob {
   // Bake on a grid this many times coarser and resample it to the image size (the
   // soft light of the wall sets loses nothing, and they are the slow ones).
   int coarse = 1;
+  // Share of the light lost at the top of the dome, growing from none where it
+  // springs from the walls.
+  float vaultFade = 0;
 };
 
 constexpr int kFlickerStates = 10;
