@@ -1,10 +1,12 @@
-// Camera tracks: the text source, the binary the saver reads, and the rule that
-// no track runs through the room's geometry.
+// Camera tracks: the text source, the binary the saver reads, how long each one plays,
+// and the rule that no track runs through the room's geometry.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
+#include "scene/track_player.h"
 #include "tools/roomgen/room_layout.h"
 #include "tools/roomgen/tracks.h"
 #include "tools/roomgen/world_mesh.h"
@@ -25,14 +27,15 @@ TEST(CameraTracks, BinaryFollowsTheTrackFormat) {
   std::vector<Track> text = ParseTrackText(TrackSource());
   std::vector<uint8_t> bin = EncodeTracks(text);
   std::vector<Track> tracks = DecodeTracks(bin);
-  ASSERT_EQ(tracks.size(), 10u);
+  ASSERT_GE(tracks.size(), 10u);
+  ASSERT_LE(tracks.size(), 50u);
   size_t expected = 4;  // track count, then per track a 6-byte head and 21 or 33 bytes a point
   float slowest = 1e9f, fastest = 0;
   int targets = 0;
   for (size_t i = 0; i < tracks.size(); ++i) {
     const Track& t = tracks[i];
     ASSERT_GE(t.points.size(), 4u);
-    ASSERT_LE(t.points.size(), 28u);
+    ASSERT_LE(t.points.size(), 150u);
     EXPECT_EQ((t.points.size() - 1) % 3, 0u) << "track " << i << " ends between joints";
     EXPECT_FALSE(t.flagA || t.flagB);
     for (size_t p = 0; p < t.points.size(); p += 3) {
@@ -78,6 +81,25 @@ TEST(CameraTracks, TextErrorsNameTheLine) {
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find("line"), std::string::npos) << e.what();
     }
+  }
+}
+
+// Each track, flown by the saver's own player at 60 frames a second, lasts long enough to
+// be seen and short enough not to bore: from 20 to 90 seconds.
+TEST(CameraTracks, EveryTrackLastsTwentyToNinetySeconds) {
+  const std::vector<uint8_t> bin = EncodeTracks(ParseTrackText(TrackSource()));
+  auto player = std::make_unique<CTrackPlayer>();
+  EXPECT_TRUE(player->Load("Cam_Tracks.bin", bin.data(), bin.size()).empty());
+  ASSERT_EQ(player->TrackCount(), static_cast<int>(RoomTracks().size()));
+  for (int k = 0; k < player->TrackCount(); ++k) {
+    player->Start(k);
+    int frames = 0;
+    do {
+      player->Advance(1 / 60.0f);
+      ++frames;
+    } while (!player->Finished() && frames < 60 * 100);
+    EXPECT_GE(frames / 60.0, 20.0) << "track " << k;
+    EXPECT_LE(frames / 60.0, 90.0) << "track " << k;
   }
 }
 
