@@ -90,9 +90,9 @@ class MusicRun {
     return e2e::Sandbox::WaitFor([&] { return Read(Output()).Seconds() >= seconds; }, 60000);
   }
 
-  // Ends the saver as the system would, with SIGTERM, and waits for it to go.
-  bool Terminate() {
-    box.Run("kill -TERM " + std::to_string(pid));
+  // Ends the saver as the system (SIGTERM) or the user (Ctrl+C) would, and waits for it to go.
+  bool Terminate(const char* signal = "TERM") {
+    box.Run(std::string("kill -") + signal + " " + std::to_string(pid));
     return e2e::Sandbox::WaitFor([&] { return !box.Alive(pid); }, 20000);
   }
 
@@ -124,8 +124,8 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 
 const char kShutdownCalls[] = "BASS_SetVolume 100 -> 1\nBASS_Stop -> 1\nBASS_Free -> 1\n";
 
-// A lower volume gives a proportionally quieter signal; SIGTERM ends the run
-// through shutdown, which restores the saved volume and leaves nothing behind.
+// A lower volume gives a proportionally quieter signal; SIGTERM and Ctrl+C end
+// the run through shutdown, which restores the saved volume and leaves nothing behind.
 TEST(MusicE2E, TheMusicPlaysAtTheSettingsVolume) {
   MusicRun full("music-volume-100"), half("music-volume-50");
   full.Settings(true, 100);
@@ -134,8 +134,8 @@ TEST(MusicE2E, TheMusicPlaysAtTheSettingsVolume) {
   half.Start();
   ASSERT_TRUE(full.RecordFor(4.5)) << full.SaverLog();
   ASSERT_TRUE(half.RecordFor(4.5)) << half.SaverLog();
-  ASSERT_TRUE(full.Terminate());
-  ASSERT_TRUE(half.Terminate());
+  ASSERT_TRUE(full.Terminate("TERM"));
+  ASSERT_TRUE(half.Terminate("INT"));
 
   const double loud = std::sqrt(Read(full.Output()).Power(0.5, 4.5));
   const double quiet = std::sqrt(Read(half.Output()).Power(0.5, 4.5));
