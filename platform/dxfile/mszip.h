@@ -10,8 +10,15 @@
 
 namespace platform::dxfile {
 
+// The largest inflated body accepted: twelve times the room model's, and small enough that
+// a file declaring more (a few megabytes of deflated blanks can declare gigabytes) is
+// refused before it costs memory or time.
+constexpr size_t kMaxInflatedBody = size_t{32} << 20;
+
 // Inflates the data after the header (`data` points at the size field).
+// The block headers are checked against the size field before anything is inflated.
 // Throws Failure with a position counted from the start of the file.
-std::vector<uint8_t> InflateMszip(const uint8_t* data, size_t size);
+// The result starts with `prefix` zero bytes, room for a caller's header.
+std::vector<uint8_t> InflateMszip(const uint8_t* data, size_t size, size_t prefix = 0);
 
 }  // namespace platform::dxfile

@@ -286,9 +286,10 @@ class Parser {
   // Reads one instance of `tpl` into node.data.
   void ReadStruct(const Template& tpl, DataNode& node, bool topLevel) {
     // Integer values of this instance's scalar members, for array sizes.
-    uint64_t small[16];
-    std::vector<uint64_t> large;
-    uint64_t* values = small;
+    // As written: a count written as -5 stays -5.
+    int64_t small[16];
+    std::vector<int64_t> large;
+    int64_t* values = small;
     if (tpl.members.size() > 16) {
       large.resize(tpl.members.size());
       values = large.data();
@@ -311,8 +312,12 @@ class Parser {
       uint64_t count = 1;
       bool hasValues = m.prim != Prim::None || m.sub->hasValues;
       for (const Dimension& d : m.dims) {
-        uint64_t dim = d.member >= 0 ? values[d.member] : d.fixed;
-        count *= dim;
+        const int64_t dim = d.member >= 0 ? values[d.member] : d.fixed;
+        if (dim < 0)
+          Fail(DXFILEERR_BADARRAYSIZE,
+               "array '" + m.name + "' of " + tpl.name + " has a negative size (" + std::to_string(dim) + ")",
+               tok_.Position());
+        count *= static_cast<uint64_t>(dim);
         if (count == 0) break;
         // Every value needs at least one byte of input, so a larger count is a lie.
         if (hasValues && count > tok_.Remaining() + 1)
@@ -349,13 +354,13 @@ class Parser {
 
   void ReadFloatBlock(DataNode& node, uint64_t n) { tok_.ReadFloats(Grow(node, n * 4), static_cast<size_t>(n)); }
 
-  // Returns the last value read, for use as an array size.
-  uint32_t ReadDwordBlock(DataNode& node, uint64_t n) {
+  // Returns the last value read as written, for use as an array size.
+  int64_t ReadDwordBlock(DataNode& node, uint64_t n) {
     uint8_t* p = Grow(node, n * 4);
     tok_.ReadDwords(p, static_cast<size_t>(n));
     uint32_t v;
     std::memcpy(&v, p + (n - 1) * 4, 4);
-    return v;
+    return tok_.LastDwordNegative() ? static_cast<int32_t>(v) : static_cast<int64_t>(v);
   }
 
   Token NextValue() {
@@ -372,9 +377,9 @@ class Parser {
     std::memcpy(node.data.data() + at, &v, sizeof(T));
   }
 
-  // Reads one primitive value and appends it; returns it as an integer for
-  // use as an array size (0 for non-integers).
-  uint64_t ReadPrim(Prim p, DataNode& node) {
+  // Reads one primitive value and appends it; returns it as written for use
+  // as an array size (0 for non-integers).
+  int64_t ReadPrim(Prim p, DataNode& node) {
     Token t = NextValue();
     if (p == Prim::String) {
       if (t.kind != Tok::String)
@@ -396,8 +401,10 @@ class Parser {
     }
     int64_t v = t.ival;
     if (t.kind == Tok::Float) {
-      // An integer member written as "3.0" is accepted; "3.5" is not.
-      if (!(t.fval >= -9.2e18 && t.fval <= 1.8e19) || t.fval != static_cast<double>(static_cast<int64_t>(t.fval)))
+      // An integer member written as "3.0" is accepted; "3.5" is not, nor a value
+      // beyond the 64-bit range, which has no integer to convert to.
+      if (!(t.fval >= -9223372036854775808.0 && t.fval < 9223372036854775808.0) ||
+          t.fval != static_cast<double>(static_cast<int64_t>(t.fval)))
         Fail(DXFILEERR_BADVALUE, "expected an integer, found " + std::string(t.text.empty() ? "a float" : t.text), t.pos);
       v = static_cast<int64_t>(t.fval);
     }
@@ -406,21 +413,21 @@ class Parser {
       case Prim::Sword:
         if (v < -32768 || v > 65535) Fail(DXFILEERR_BADVALUE, "value out of range for a WORD", t.pos);
         Append(node, static_cast<uint16_t>(v));
-        return v < 0 ? 0 : static_cast<uint64_t>(v);
+        return v;
       case Prim::Dword:
       case Prim::Sdword:
         if (v < -2147483648ll || v > 4294967295ll) Fail(DXFILEERR_BADVALUE, "value out of range for a DWORD", t.pos);
         Append(node, static_cast<uint32_t>(v));
-        return v < 0 ? 0 : static_cast<uint64_t>(v);
+        return v;
       case Prim::Char:
       case Prim::Uchar:
       case Prim::Byte:
         if (v < -128 || v > 255) Fail(DXFILEERR_BADVALUE, "value out of range for a byte", t.pos);
         Append(node, static_cast<uint8_t>(v));
-        return v < 0 ? 0 : static_cast<uint64_t>(v);
+        return v;
       case Prim::Ulonglong:
         Append(node, static_cast<uint64_t>(v));
-        return v < 0 ? 0 : static_cast<uint64_t>(v);
+        return v;
       default:
         Fail(DXFILEERR_INTERNALERROR, "unhandled member type", t.pos);
     }

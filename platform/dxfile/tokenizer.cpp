@@ -355,6 +355,11 @@ float Tokenizer::FloatOf(const Token& t) {
   return static_cast<float>(t.fval);
 }
 
+uint32_t Tokenizer::DwordNoting(const Token& t) {
+  lastNegative_ = (t.kind == Tok::Integer && t.ival < 0) || (t.kind == Tok::Float && t.fval < 0);
+  return DwordOf(t);
+}
+
 uint32_t Tokenizer::DwordOf(const Token& t) {
   if (t.kind == Tok::Integer) {
     if (t.ival < -2147483648ll || t.ival > 4294967295ll) Fail(DXFILEERR_BADVALUE, "value out of range for a DWORD", t.pos);
@@ -440,11 +445,12 @@ uint32_t Tokenizer::ParseDwordText() {
   while (p < size_ && body_[p] >= '0' && body_[p] <= '9' && v <= 0xFFFFFFFFu) v = v * 10 + static_cast<uint64_t>(body_[p++] - '0');
   if (p > pos_ && v <= 0xFFFFFFFFu && (p >= size_ || !IsWordChar(static_cast<unsigned char>(body_[p])))) {
     pos_ = p;
+    lastNegative_ = false;
     return static_cast<uint32_t>(v);
   }
   Token t;
   ReadText(t);
-  return DwordOf(t);
+  return DwordNoting(t);
 }
 
 namespace {
@@ -498,10 +504,11 @@ void Tokenizer::ReadFloats(uint8_t* out, size_t n) {
 
 void Tokenizer::ReadDwords(uint8_t* out, size_t n) {
   size_t i = 0;
+  lastNegative_ = false;
   if (havePeek_ && n > 0) {
     Token t = Next();
     while (t.kind == Tok::Comma || t.kind == Tok::Semicolon) t = Next();
-    Put(out, i++, DwordOf(t));
+    Put(out, i++, DwordNoting(t));
   }
   if (!binary_) {
     for (; i < n; ++i) {
@@ -515,7 +522,7 @@ void Tokenizer::ReadDwords(uint8_t* out, size_t n) {
       Token t;
       ReadBinary(t);
       if (t.kind == Tok::Comma || t.kind == Tok::Semicolon) continue;
-      Put(out, i++, DwordOf(t));
+      Put(out, i++, DwordNoting(t));
       continue;
     }
     size_t take = std::min<size_t>(listLeft_, n - i);

@@ -58,6 +58,8 @@ class Tokenizer {
   // `out` needs no alignment: values are stored with memcpy.
   void ReadFloats(uint8_t* out, size_t n);
   void ReadDwords(uint8_t* out, size_t n);
+  // True when the last DWORD read was written as a negative number (stored wrapped).
+  bool LastDwordNegative() const { return lastNegative_; }
 
  private:
   void Read(Token& t);
@@ -74,6 +76,9 @@ class Tokenizer {
 
   const char* body_;
   size_t size_;
+  // DwordOf, noting whether the value was written negative.
+  uint32_t DwordNoting(const Token& t);
+  bool lastNegative_ = false;
   size_t pos_ = 0;
   bool binary_;
   unsigned floatBytes_;
