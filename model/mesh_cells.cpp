@@ -55,6 +55,8 @@ void ComputeCellCorners(MeshCell* cell, const D3DXMATRIX& matrix) {
 
 namespace {
 
+constexpr int kMaxAxisCells = 4096;
+
 // a / b > limit, where 0 / 0 exceeds nothing and a positive number over 0 exceeds anything.
 bool RatioExceeds(float a, float b, float limit) {
   if (b == 0.0f) return a > 0.0f;
@@ -102,25 +104,36 @@ class Partitioner {
 
  private:
   // The grid positions along one axis whose enlarged test span holds p, lowest first.
-  void AxisHits(float p, float first, int count, int hits[2], int* hitCount) const {
+  static void AxisHits(float p, float first, float cell, int count, int hits[2], int* hitCount) {
     *hitCount = 0;
-    const float half = cellSize_ * 0.5f * 1.05f;
-    const int guess = static_cast<int>(std::floor((p - first) / cellSize_));
-    for (int i = guess - 1; i <= guess + 1; ++i) {
+    const float half = cell * 0.5f * 1.05f;
+    // Worked in double and checked before the conversion: a point far off the grid (or a
+    // NaN) has no position on it.
+    const double guess = std::floor((static_cast<double>(p) - first) / cell);
+    if (!(guess >= -1.0 && guess <= count)) return;
+    for (int i = static_cast<int>(guess) - 1; i <= static_cast<int>(guess) + 1; ++i) {
       if (i < 0 || i >= count || *hitCount == 2) continue;
-      const float centre = first + static_cast<float>(i) * cellSize_ + cellSize_ * 0.5f;
+      const float centre = first + static_cast<float>(i) * cell + cell * 0.5f;
       if (centre - half <= p && p <= centre + half) hits[(*hitCount)++] = i;
     }
   }
 
   void Split(const D3DXATTRIBUTERANGE& range, float box[6], PartitionResult* out) {
+    // A cell size far below the box's size (a model with a tiny radius and one stray
+    // vertex) would ask for millions of cells per axis: the cells grow instead, so that
+    // no axis has more than kMaxAxisCells and grid numbers stay far inside 64 bits.
+    float cell = cellSize_;
+    for (int a = 0; a < 3; ++a) {
+      const float size = box[a + 3] - box[a];
+      if (size / cell > static_cast<float>(kMaxAxisCells)) cell = size / static_cast<float>(kMaxAxisCells);
+    }
     int count[3];
     float first[3];
     for (int a = 0; a < 3; ++a) {
-      const float size = box[a + 3] - box[a];
-      count[a] = std::max(1, static_cast<int>(std::ceil(size / cellSize_)));
+      const double cells = std::ceil(static_cast<double>(box[a + 3] - box[a]) / cell);
+      count[a] = cells >= 1.0 && cells <= kMaxAxisCells ? static_cast<int>(cells) : 1;
       const float centre = (box[a] + box[a + 3]) * 0.5f;
-      first[a] = centre - static_cast<float>(count[a]) * cellSize_ * 0.5f;
+      first[a] = centre - static_cast<float>(count[a]) * cell * 0.5f;
     }
     // Visiting the grid x outermost, then y, then z, a face lands at the first position
     // that holds any of its vertices: the smallest linear grid number over its vertices.
@@ -132,7 +145,7 @@ class Partitioner {
         const float* p = Vertex(f, k);
         if (!p) continue;
         int hits[3][2], hitCount[3];
-        for (int a = 0; a < 3; ++a) AxisHits(p[a], first[a], count[a], hits[a], &hitCount[a]);
+        for (int a = 0; a < 3; ++a) AxisHits(p[a], first[a], cell, count[a], hits[a], &hitCount[a]);
         if (hitCount[0] && hitCount[1] && hitCount[2]) {
           const long long g = (static_cast<long long>(hits[0][0]) * count[1] + hits[1][0]) * count[2] + hits[2][0];
           best = std::min(best, g);

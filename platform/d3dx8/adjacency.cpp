@@ -142,6 +142,8 @@ void FindAdjacency(const TriangleSource& mesh, float epsilon, DWORD* adjacency) 
     const DWORD a = rep[index[s]], b = rep[index[s % 3 == 2 ? s - 2 : s + 1]];
     edges[fill[low[s]]++] = {std::max(a, b), static_cast<DWORD>(s)};
   }
+  // No face has two distinct points (all of them coincide, say): nothing is adjacent.
+  if (edges.empty()) return;
   // Within a bucket, equal higher points are one edge. Two face edges on it join their
   // faces; an edge used by three or more (not manifold), or twice by one face, joins none.
   for (DWORD v = 0; v < mesh.vertexCount; ++v) {

@@ -102,6 +102,29 @@ TEST(XFileLoader, BrokenFilesFailCleanly) {
   EXPECT_EQ(E_FAIL, scene.LoadHierarchy(nullptr, 10));
 }
 
+TEST(XFileLoader, FuzzFindingsLoadOrFailCleanly) {
+  // Each file once made the loader, the adjacency or the partitioning overflow or apply
+  // an offset to a null pointer (the sanitizer build catches a return); now each loads
+  // or fails, and its meshes partition at the room scene's cell size.
+  VELMORA_REQUIRE_VECTORS(vectors);
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(vectors / "fuzz")) {
+    SCOPED_TRACE(entry.path().filename().string());
+    ++files;
+    const std::vector<char> bytes = ReadAll(entry.path());
+    CXFileScene scene;
+    if (scene.LoadFromMemory(bytes.data(), bytes.size()) < 0) continue;
+    std::vector<CFrameMesh> meshes;
+    scene.CollectMeshes(meshes, nullptr);
+    for (CFrameMesh& mesh : meshes) {
+      mesh.Partition(scene.GetRadius() / 2);
+      mesh.RefreshCells();
+    }
+    scene.FrameMove(0.5f);
+  }
+  EXPECT_GE(files, 4);
+}
+
 TEST(XFileLoader, VertexLayoutFollowsTheFile) {
   VELMORA_REQUIRE_VECTORS(vectors);
   struct Case {
