@@ -42,8 +42,10 @@ timeout 120 env -u WAYLAND_DISPLAY bash -c "$(declare -f desktop); wine=$wine; d
   "$(winpath "$scr")" /t --capture "$(winpath "$frames")" --frames 3 --seed 7 >"$work/capture.log" 2>&1 ||
   { cat "$work/capture.log" >&2; fail "the capture run did not end cleanly"; }
 for i in 0000 0001 0002; do [ -s "$frames/frame_$i.png" ] || fail "frame_$i.png was not written"; done
-spread=$(convert "$frames/frame_0002.png" -colorspace Gray -format '%[fx:standard_deviation]' info:)
-awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' || fail "frame_0002.png is flat (grey deviation $spread): no room drawn"
+# The room fills the frame with detail; the clock in the lower right corner is left out.
+spread=$(convert "$frames/frame_0002.png" -gravity North -crop 100%x80%+0+0 +repage -colorspace Gray \
+         -format '%[fx:standard_deviation]' info:)
+awk -v s="$spread" 'BEGIN { exit !(s > 0.04) }' || fail "frame_0002.png is flat (grey deviation $spread): no room drawn"
 echo "windows-smoke: capture wrote 3 frames (grey deviation $spread)"
 
 # 2. Full screen: runs until a key is pressed.

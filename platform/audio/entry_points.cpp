@@ -10,19 +10,27 @@
 
 #include "platform/audio.h"
 #include "platform/audio/mixer.h"
+#ifdef _WIN32
+#include "platform/audio/waveout_output.h"
+#else
 #include "platform/audio/sdl_output.h"
+#endif
 
 namespace {
 
 using platform::audio::Mixer;
-using platform::audio::SdlOutput;
+#ifdef _WIN32
+using Output = platform::audio::WaveOutOutput;
+#else
+using Output = platform::audio::SdlOutput;
+#endif
 
 // 16-bit stereo: the decoded data of every stream has four bytes a frame.
 constexpr std::uint64_t kBytesPerFrame = 4;
 
 struct Library {
   std::unique_ptr<Mixer> mixer;
-  SdlOutput output;  // declared after the mixer, so it stops calling it before it goes
+  Output output;  // declared after the mixer, so it stops calling it before it goes
   std::FILE* trace = nullptr;
   bool traceOpened = false;
 
