@@ -3,11 +3,22 @@
 #include <SDL.h>
 
 namespace platform::audio {
+namespace {
+
+// Releases the audio subsystem, and SDL's own state too when the program uses
+// no other part of SDL.
+void QuitAudio() {
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
+}  // namespace
 
 bool SdlOutput::Open(Mixer* mixer, int rate, std::string* error) {
   Close();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *error = SDL_GetError();
+    QuitAudio();
     return false;
   }
   SDL_AudioSpec wanted{};
@@ -21,7 +32,7 @@ bool SdlOutput::Open(Mixer* mixer, int rate, std::string* error) {
   device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (device == 0) {
     *error = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    QuitAudio();
     return false;
   }
   return true;
@@ -31,7 +42,7 @@ void SdlOutput::Close() {
   if (device == 0) return;
   SDL_CloseAudioDevice(device);
   device = 0;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  QuitAudio();
 }
 
 void SdlOutput::Start() {

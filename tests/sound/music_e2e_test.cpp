@@ -40,7 +40,7 @@ Recording Read(const fs::path& path) {
   Recording recording;
   const std::string bytes = ReadText(path);
   recording.samples.resize(bytes.size() / 4 * 2);
-  std::memcpy(recording.samples.data(), bytes.data(), recording.samples.size() * 2);
+  if (!recording.samples.empty()) std::memcpy(recording.samples.data(), bytes.data(), recording.samples.size() * 2);
   for (long i = 0; i < recording.Frames(); ++i)
     if (recording.samples[2 * i] != 0 || recording.samples[2 * i + 1] != 0) {
       recording.start = i;
