@@ -30,6 +30,15 @@ Result RunTool(const std::string& args) {
   return {WEXITSTATUS(rc), text};
 }
 
+// Standard output and error together, and the exit status.
+Result RunToolBoth(const std::string& args) {
+  const fs::path& dir = ProcessTempDir();
+  fs::path out = dir / "both.txt";
+  int rc = std::system(("cd '" + dir.string() + "' && '" + kTool + "' " + args + " > '" + out.string() + "' 2>&1").c_str());
+  std::ifstream in(out, std::ios::binary);
+  return {WEXITSTATUS(rc), std::string((std::istreambuf_iterator<char>(in)), {})};
+}
+
 fs::path ScratchDir() {
   fs::path dir = ProcessTempDir() / "scratch";
   fs::create_directories(dir / "in" / "sub");
@@ -58,7 +67,7 @@ TEST(MediaTool, ExitStatusSaysWhatHappened) {
       {"pack", 2},
       {"pack -o x.rar -m 7 nothing", 2},
       {"pack -o x.rar --multimedia sometimes nothing", 2},
-      {"pack -o x.rar /definitely/not/here", 2},
+      {"pack -o x.rar /definitely/not/here", 1},
       {"list " + rar + "zxtune__test_v2.rar'", 0},
       {"list /definitely/not/here.rar", 1},
       {"extract " + rar + "zxtune__test_v2.rar' P3.BIN -o -", 0},
@@ -77,7 +86,7 @@ TEST(MediaTool, ListsAsJsonAndExtractsToStandardOutput) {
   Result list = RunTool("list " + archive + " --json");
   ASSERT_EQ(list.status, 0);
   EXPECT_EQ(list.out,
-            "{\"solid\": true, \"entries\": [\n"
+            "{\"solid\": true, \"truncated\": false, \"entries\": [\n"
             "  {\"name\": \"p5.bin\", \"size\": 16384, \"packed\": 8185, \"method\": 53, \"crc\": \"10751aba\", "
             "\"solid\": false, \"directory\": false, \"encrypted\": false, \"version\": 20},\n"
             "  {\"name\": \"p5_solid.bin\", \"size\": 16384, \"packed\": 50, \"method\": 53, \"crc\": \"10751aba\", "
@@ -113,6 +122,62 @@ TEST(MediaTool, PacksAFolderThatExtractsAgain) {
   EXPECT_EQ(first.status, 0);
   EXPECT_EQ(ReadFileBytes(ProcessTempDir() / "notes.txt"), text);
   EXPECT_EQ(RunTool("extract " + archive + " notes.txt").status, 1);
+}
+
+TEST(MediaTool, HostileArchivesAndPathsAreReportedNotFollowed) {
+  const fs::path dir = ProcessTempDir() / "hostile";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "in" / "loop");
+  const auto text = MakeText(3000, 3);
+  WriteFile(dir / "in" / "plain.txt", text);
+  WriteFile(dir / "in" / "ring\x1b[2J\a\r.txt", text);
+  const std::string in = "'" + (dir / "in").string() + "'";
+  const std::string archive = "'" + (dir / "a.rar").string() + "'";
+  ASSERT_EQ(RunTool("pack -o " + archive + " --root " + in + " " + in + "/plain.txt " + in + "/ring*").status, 0);
+
+  // Control characters in names reach the terminal as \xNN.
+  Result list = RunToolBoth("list " + archive);
+  EXPECT_EQ(list.status, 0);
+  EXPECT_NE(list.out.find("ring\\x1B[2J\\x07\\x0D.txt"), std::string::npos) << list.out;
+  EXPECT_EQ(list.out.find('\x1b'), std::string::npos);
+
+  // Cut inside the second entry: the first is listed, the end is reported, status 1.
+  const auto bytes = ReadFileBytes(dir / "a.rar");
+  WriteFile(dir / "cut.rar", std::vector<uint8_t>(bytes.begin(), bytes.end() - 100));
+  const std::string cut = "'" + (dir / "cut.rar").string() + "'";
+  Result partial = RunToolBoth("list " + cut);
+  EXPECT_EQ(partial.status, 1);
+  EXPECT_NE(partial.out.find("plain.txt"), std::string::npos) << partial.out;
+  EXPECT_NE(partial.out.find("ends early"), std::string::npos) << partial.out;
+  Result missing = RunToolBoth("extract " + cut + " later.txt -o -");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.out.find("ends early"), std::string::npos) << missing.out;
+
+  // Output goes to a new file of its own: a planted link, an unrelated NAME.partial and
+  // the link given as the output name itself leave their targets alone.
+  WriteFile(dir / "victim", {'v'});
+  WriteFile(dir / "out.txt.partial", {'p'});
+  fs::create_symlink(dir / "victim", dir / "link.txt");
+  fs::create_symlink(dir / "victim", dir / "link.txt.partial");
+  EXPECT_EQ(RunTool("extract " + archive + " plain.txt -o '" + (dir / "out.txt").string() + "'").status, 0);
+  EXPECT_EQ(RunTool("extract " + archive + " plain.txt -o '" + (dir / "link.txt").string() + "'").status, 0);
+  EXPECT_EQ(ReadFileBytes(dir / "out.txt"), text);
+  EXPECT_EQ(ReadFileBytes(dir / "out.txt.partial"), std::vector<uint8_t>{'p'});
+  EXPECT_EQ(ReadFileBytes(dir / "victim"), std::vector<uint8_t>{'v'});
+  EXPECT_FALSE(fs::is_symlink(dir / "link.txt"));
+  EXPECT_EQ(ReadFileBytes(dir / "link.txt"), text);
+
+  // A link loop and a missing input are failures (1) with a short message.
+  fs::create_directory_symlink(dir / "in", dir / "in" / "loop" / "back");
+  Result loop = RunToolBoth("pack -o '" + (dir / "b.rar").string() + "' --root " + in + " " + in + "/loop");
+  EXPECT_EQ(loop.status, 1);
+  EXPECT_NE(loop.out.find("link loop"), std::string::npos) << loop.out;
+  EXPECT_LT(loop.out.size(), 300u) << loop.out;
+  EXPECT_FALSE(fs::exists(dir / "b.rar"));
+
+  // Output that cannot be written is a failure too.
+  EXPECT_EQ(RunTool("list " + archive + " >/dev/full; exit $?").status, 1);
+  EXPECT_EQ(RunToolBoth("list /dev/zero").status, 1);
 }
 
 }  // namespace

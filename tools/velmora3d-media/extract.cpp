@@ -25,7 +25,9 @@ std::string Diagnose(const std::vector<uint8_t>& bytes, const std::string& archi
   MediaBlob blob{bytes.data(), DWORD(bytes.size()), 0};
   MediaFileInfo* head = nullptr;
   ListMediaFiles(&blob, &head);
-  std::string reason = "no entry '" + name + "' in " + archive + " ('velmora3d-media list' shows its entries)";
+  std::string reason = WalkBlocks(bytes).truncated
+                           ? archive + " ends early, and the part that is there has no entry '" + name + "'"
+                           : "no entry '" + name + "' in " + archive + " ('velmora3d-media list' shows its entries)";
   for (MediaFileInfo* e = head; e; e = e->next) {
     if (!SameEntryName(e->fileName, name.substr(0, 259))) continue;
     if (e->unpVer < 13 || e->unpVer > 20)
@@ -81,7 +83,7 @@ int RunExtract(const std::vector<std::string>& args) {
   }
 
   std::string error;
-  auto bytes = ReadWholeFile(archive, error);
+  auto bytes = ReadArchiveFile(archive, error);
   if (!bytes) {
     std::fprintf(stderr, "velmora3d-media: %s\n", error.c_str());
     return kExitFailed;

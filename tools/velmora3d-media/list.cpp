@@ -13,8 +13,10 @@ const char kHelp[] =
     "\n"
     "Shows every entry of the archive in archive order: unpacked and packed size,\n"
     "method (0x30 stored .. 0x35 best), CRC-32, flags (solid, dir, encrypted),\n"
-    "version needed to unpack, and name. With --json, prints one object:\n"
-    "  {\"solid\": bool, \"entries\": [{\"name\", \"size\", \"packed\", \"method\", \"crc\",\n"
+    "version needed to unpack, and name (bytes outside printable ASCII as \\xNN).\n"
+    "An archive that ends early is listed as far as it goes, with exit status 1.\n"
+    "With --json, prints one object:\n"
+    "  {\"solid\": bool, \"truncated\": bool, \"entries\": [{\"name\", \"size\", \"packed\", \"method\", \"crc\",\n"
     "   \"solid\", \"directory\", \"encrypted\", \"version\"}, ...]}\n";
 
 // Names are 8-bit characters; bytes outside ASCII are shown as U+0080..U+00FF.
@@ -65,21 +67,19 @@ int RunList(const std::vector<std::string>& args) {
     return kExitUsage;
   }
   std::string error;
-  auto bytes = ReadWholeFile(archive, error);
+  auto bytes = ReadArchiveFile(archive, error);
   if (!bytes) {
     std::fprintf(stderr, "velmora3d-media: %s\n", error.c_str());
-    return kExitFailed;
-  }
-  if (!HasArchiveMarker(*bytes)) {
-    std::fprintf(stderr, "velmora3d-media: %s is not a RAR archive\n", archive.c_str());
     return kExitFailed;
   }
   MediaBlob blob{bytes->data(), DWORD(bytes->size()), 0};
   MediaFileInfo* head = nullptr;
   ListMediaFiles(&blob, &head);
+  const ArchiveEnd end = WalkBlocks(*bytes);
 
   if (json) {
-    std::printf("{\"solid\": %s, \"entries\": [", IsSolidArchive(*bytes) ? "true" : "false");
+    std::printf("{\"solid\": %s, \"truncated\": %s, \"entries\": [", IsSolidArchive(*bytes) ? "true" : "false",
+                end.truncated ? "true" : "false");
     for (MediaFileInfo* e = head; e; e = e->next) {
       std::printf(
           "%s\n  {\"name\": %s, \"size\": %u, \"packed\": %u, \"method\": %u, \"crc\": \"%08x\", \"solid\": %s, "
@@ -98,10 +98,19 @@ int RunList(const std::vector<std::string>& args) {
                     (e->headFlags & kMediaEntryDirectoryMask) == kMediaEntryDirectoryMask ? "dir " : "",
                     (e->headFlags & kMediaEntryEncrypted) ? "encrypted " : "");
       std::printf("%10u %10u 0x%02x   %08x %-14s %-4u %s\n", e->unpSize, e->packSize, e->method, e->fileCRC,
-                  flags[0] ? flags : "-", e->unpVer, e->fileName);
+                  flags[0] ? flags : "-", e->unpVer, Printable(e->fileName).c_str());
     }
   }
   FreeMediaFileList(head);
+  if (!FinishOutput(error)) {
+    std::fprintf(stderr, "velmora3d-media: %s\n", error.c_str());
+    return kExitFailed;
+  }
+  if (end.truncated || end.damaged) {
+    std::fprintf(stderr, "velmora3d-media: %s %s: the entries above are all that can be read\n", archive.c_str(),
+                 end.truncated ? "ends early" : "is damaged");
+    return kExitFailed;
+  }
   return kExitOk;
 }
 

@@ -1,5 +1,9 @@
 // velmora3d-media pack: a RAR 2.0 archive from files, in the order given.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -72,30 +76,47 @@ bool StoredName(const fs::path& path, const fs::path& root, std::string& name, s
   return true;
 }
 
-bool Collect(const fs::path& path, const fs::path& root, std::vector<Input>& out, std::string& error) {
-  std::error_code ec;
-  fs::file_status st = fs::status(path, ec);
-  if (ec || !fs::exists(st)) {
-    error = "cannot find " + path.string();
-    return false;
+// The identity of a folder, to notice a link that leads back into a folder being packed.
+struct FolderId {
+  dev_t dev;
+  ino_t ino;
+  bool operator==(const FolderId&) const = default;
+};
+
+// Adds `path` (and, for a folder, everything in it) to `out`. On failure returns the
+// exit status and sets a short `error`.
+int Collect(const fs::path& path, const fs::path& root, std::vector<Input>& out, std::vector<FolderId>& open,
+            std::string& error) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    error = "cannot read " + path.string() + ": " + std::strerror(errno);
+    return kExitFailed;
   }
   std::string name;
-  if (!StoredName(path, root, name, error)) return false;
-  if (!fs::is_directory(st)) {
+  if (!StoredName(path, root, name, error)) return kExitUsage;
+  if (!S_ISDIR(st.st_mode)) {
     out.push_back({path, name, false});
-    return true;
+    return kExitOk;
+  }
+  const FolderId id{st.st_dev, st.st_ino};
+  if (std::find(open.begin(), open.end(), id) != open.end()) {
+    error = path.string() + " leads back into a folder it is inside of (a link loop)";
+    return kExitFailed;
   }
   out.push_back({path, name, true});
+  std::error_code ec;
   std::vector<fs::path> children;
   for (const fs::directory_entry& e : fs::directory_iterator(path, ec)) children.push_back(e.path());
   if (ec) {
     error = "cannot read folder " + path.string() + ": " + ec.message();
-    return false;
+    return kExitFailed;
   }
   std::sort(children.begin(), children.end());
+  open.push_back(id);
   for (const fs::path& child : children)
-    if (!Collect(child, root, out, error)) return false;
-  return true;
+    if (int status = Collect(child, root, out, open, error); status != kExitOk) return status;
+  open.pop_back();
+  return kExitOk;
 }
 
 }  // namespace
@@ -153,9 +174,10 @@ int RunPack(const std::vector<std::string>& args) {
   std::string error;
   std::vector<Input> inputs;
   for (const std::string& f : files) {
-    if (!Collect(f, root, inputs, error)) {
+    std::vector<FolderId> open;
+    if (int status = Collect(f, root, inputs, open, error); status != kExitOk) {
       std::fprintf(stderr, "velmora3d-media pack: %s\n", error.c_str());
-      return kExitUsage;
+      return status;
     }
   }
 
@@ -184,6 +206,10 @@ int RunPack(const std::vector<std::string>& args) {
   std::printf("%s: %zu entries, %llu bytes packed into %zu (%u LZ and %u multimedia blocks)\n", output.c_str(),
               inputs.size(), static_cast<unsigned long long>(total), archive.size(), stats.blocks.lzBlocks,
               stats.blocks.multimediaBlocks);
+  if (!FinishOutput(error)) {
+    std::fprintf(stderr, "velmora3d-media: %s\n", error.c_str());
+    return kExitFailed;
+  }
   return kExitOk;
 }
 

@@ -19,9 +19,24 @@ int RunPack(const std::vector<std::string>& args);
 
 // The whole file, or nothing with `error` set to a sentence for the user.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::string& error);
-// Writes through a temporary file and a rename, so a failure leaves any
-// earlier file of that name as it was.
+// The same for an archive, whose marker is checked before the rest is read.
+std::optional<std::vector<uint8_t>> ReadArchiveFile(const std::filesystem::path& path, std::string& error);
+// Writes a new file of a unique name beside `path` and renames it over `path`, so a
+// failure leaves any earlier file of that name as it was and no link is followed.
 bool WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error);
+
+// Flushes standard output; false (with the reason) when it could not all be written.
+bool FinishOutput(std::string& error);
+
+// An entry name for the terminal: bytes outside printable ASCII as \xNN.
+std::string Printable(const std::string& name);
+
+// How the block walk of an archive ends.
+struct ArchiveEnd {
+  bool truncated = false;  // a block runs past the end of the data
+  bool damaged = false;    // a block header too small to step over
+};
+ArchiveEnd WalkBlocks(const std::vector<uint8_t>& bytes);
 
 // True when the data starts with one of the two marker forms the reader knows.
 bool HasArchiveMarker(const std::vector<uint8_t>& bytes);
