@@ -179,6 +179,11 @@ XFileRecord::~XFileRecord() {
 }
 
 HRESULT CXFileScene::LoadHierarchy(const void* data, size_t size) {
+  struct ForgetTextures {
+    std::map<std::string, IDirect3DTexture8*>& names;
+    ~ForgetTextures() { names.clear(); }
+  } forget{loadedTextures};
+  loadedTextures.clear();
   auto record = std::unique_ptr<XFileRecord>(new (std::nothrow) XFileRecord);
   if (!record) return E_OUTOFMEMORY;
   record->root = new (std::nothrow) XFrame;
@@ -449,10 +454,16 @@ void CXFileScene::LoadMaterialTextures(XMeshContainer* container, const D3DXMATE
   for (DWORD i = 0; i < container->materialCount; ++i) {
     if (!materials[i].pTextureFilename) continue;
     const std::string name = FindMediaFile(materials[i].pTextureFilename);
+    if (auto known = loadedTextures.find(name); known != loadedTextures.end()) {
+      if (known->second) known->second->AddRef();
+      container->textures[i] = known->second;
+      continue;
+    }
     IDirect3DTexture8* texture = nullptr;
     const HRESULT hr = textureLoader ? textureLoader(device, name.c_str(), &texture)
                                      : D3DXCreateTextureFromFileA(device, name.c_str(), &texture);
     container->textures[i] = SUCCEEDED(hr) ? texture : nullptr;
+    loadedTextures[name] = container->textures[i];
   }
 }
 

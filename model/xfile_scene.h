@@ -3,6 +3,7 @@
 // (played at 4800 ticks per second) and the model's bounding sphere.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,10 @@ class CXFileScene {
   XFileRecord* records = nullptr;
   TextureLoader textureLoader = nullptr;
   IDirect3DDevice8* device = nullptr;
+  // While a file loads: the texture made for each name (null when it failed).
+  // Materials that name the same file share it, each slot holding a reference,
+  // instead of decoding and uploading the image again for every material.
+  std::map<std::string, IDirect3DTexture8*> loadedTextures;
 };
 
 // Media-file search for a texture name: the name itself when a file of that name opens in

@@ -122,4 +122,51 @@ Frame Quad {
   scene.DeleteDeviceObjects();
 }
 
+TEST(ModelRender, MaterialsNamingOneFileShareOneTexture) {
+  VELMORA_REQUIRE_DEVICE(t);
+  const char* file = R"(xof 0303txt 0032
+Frame A {
+  Mesh { 3; 0;0;1;, 1;0;1;, 1;1;1;; 1; 3;0,1,2;;
+    MeshMaterialList { 2; 1; 0;;
+      Material { 1;1;1;1;; 5; 0;0;0;; 0;0;0;; TextureFilename { "stone.jpg"; } }
+      Material { 1;1;1;1;; 5; 0;0;0;; 0;0;0;; TextureFilename { "missing.jpg"; } }
+    }
+  }
+}
+Frame B {
+  Mesh { 3; 0;0;1;, 1;0;1;, 1;1;1;; 1; 3;0,1,2;;
+    MeshMaterialList { 2; 1; 0;;
+      Material { 1;1;1;1;; 5; 0;0;0;; 0;0;0;; TextureFilename { "missing.jpg"; } }
+      Material { 1;1;1;1;; 5; 0;0;0;; 0;0;0;; TextureFilename { "stone.jpg"; } }
+    }
+  }
+}
+)";
+  requested.clear();
+  CXFileScene scene;
+  scene.SetTextureLoader(RecordingLoader);
+  scene.InitDeviceObjects(t.device);
+  ASSERT_EQ(S_OK, scene.LoadFromMemory(file, std::strlen(file)));
+  // Each file is asked for once, a failure included.
+  EXPECT_EQ((std::vector<std::string>{"stone.jpg", "missing.jpg"}), requested);
+  XMeshContainer* a = scene.FindFrame("A", true)->meshList;
+  XMeshContainer* b = scene.FindFrame("B", true)->meshList;
+  IDirect3DTexture8* stone = a->textures[0];
+  ASSERT_NE(nullptr, stone);
+  EXPECT_EQ(stone, b->textures[1]);
+  EXPECT_EQ(nullptr, a->textures[1]);
+  EXPECT_EQ(nullptr, b->textures[0]);
+  // Both slots hold a reference of their own and give it back.
+  EXPECT_EQ(3u, stone->AddRef());
+  scene.DeleteDeviceObjects();
+  EXPECT_EQ(0u, stone->Release());
+
+  // The textures of one load are gone: a later load asks for its files afresh.
+  requested.clear();
+  scene.InitDeviceObjects(t.device);
+  ASSERT_EQ(S_OK, scene.LoadFromMemory(file, std::strlen(file)));
+  EXPECT_EQ(2u, requested.size());
+  scene.DeleteDeviceObjects();
+}
+
 }  // namespace
