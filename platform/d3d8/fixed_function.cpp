@@ -300,7 +300,7 @@ GLuint Compile(GLenum type, const std::string& source) {
 
 }  // namespace
 
-std::unique_ptr<FixedFunction::Program> FixedFunction::Build(const PipelineKey& key) {
+std::unique_ptr<FixedFunction::Program> FixedFunction::Build(GlCache& cache, const PipelineKey& key) {
   GLuint vs = Compile(GL_VERTEX_SHADER, VertexSource(key));
   GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, FragmentSource(key)) : 0;
   if (!fs) {
@@ -348,13 +348,11 @@ std::unique_ptr<FixedFunction::Program> FixedFunction::Build(const PipelineKey& 
   program->lightSpot = loc("u_lightSpot");
   program->textureFactor = loc("u_tfactor");
   program->lightCount = key.lightCount;
-  // Samplers are fixed to units 0 and 1 once; uniforms of a program persist.
-  GLint previous = 0;
-  gl.glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
-  gl.glUseProgram(id);
+  // Samplers are fixed to units 0 and 1 once; uniforms of a program persist. The program
+  // stays bound: the draw that asked for it uses it next.
+  cache.UseProgram(id);
   gl.glUniform1i(loc("u_tex0"), 0);
   gl.glUniform1i(loc("u_tex1"), 1);
-  gl.glUseProgram(static_cast<GLuint>(previous));
   return program;
 }
 
@@ -365,7 +363,7 @@ bool FixedFunction::Use(GlCache& cache, const PipelineKey& key, const UniformBlo
     program = m_last;
   } else {
     auto it = m_programs.find(packed);
-    if (it == m_programs.end()) it = m_programs.emplace(packed, Build(key)).first;
+    if (it == m_programs.end()) it = m_programs.emplace(packed, Build(cache, key)).first;
     program = it->second.get();
     m_last = program;
     m_lastKey = packed;

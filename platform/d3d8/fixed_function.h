@@ -85,7 +85,7 @@ class FixedFunction {
 
  private:
   struct Program;
-  std::unique_ptr<Program> Build(const PipelineKey& key);
+  std::unique_ptr<Program> Build(GlCache& cache, const PipelineKey& key);
   std::unordered_map<ProgramKey, std::unique_ptr<Program>, ProgramKeyHash> m_programs;
   Program* m_last = nullptr;
   ProgramKey m_lastKey;

@@ -258,6 +258,36 @@ void GlCache::BindSampler(int unit, GLuint sampler) {
   gl.glBindSampler(static_cast<GLuint>(unit), sampler);
 }
 
+void GlCache::SetSamplerParameters(int unit, GLuint sampler, const SamplerParameters& wanted) {
+  const size_t u = static_cast<size_t>(unit);
+  SamplerParameters& have = m_samplerParameters[u];
+  const bool known = m_samplerKnown[u] == sampler;
+  if (known && have == wanted) return;
+  auto seti = [&](GLenum name, GLint now, GLint before) {
+    if (known && now == before) return;
+    Changed();
+    gl.glSamplerParameteri(sampler, name, now);
+  };
+  auto setf = [&](GLenum name, float now, float before) {
+    if (known && now == before) return;
+    Changed();
+    gl.glSamplerParameterf(sampler, name, now);
+  };
+  seti(GL_TEXTURE_WRAP_S, wanted.wrapS, have.wrapS);
+  seti(GL_TEXTURE_WRAP_T, wanted.wrapT, have.wrapT);
+  if (!known || wanted.border != have.border) {
+    Changed();
+    gl.glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, wanted.border.data());
+  }
+  seti(GL_TEXTURE_MAG_FILTER, wanted.magFilter, have.magFilter);
+  seti(GL_TEXTURE_MIN_FILTER, wanted.minFilter, have.minFilter);
+  setf(GL_TEXTURE_LOD_BIAS, wanted.lodBias, have.lodBias);
+  setf(GL_TEXTURE_MIN_LOD, wanted.minLod, have.minLod);
+  if (wanted.anisotropy > 0) setf(GL_TEXTURE_MAX_ANISOTROPY_EXT, wanted.anisotropy, have.anisotropy);
+  have = wanted;
+  m_samplerKnown[u] = sampler;
+}
+
 void GlCache::BindArrayBuffer(GLuint buffer) {
   if (m_arrayBuffer == buffer) return;
   m_arrayBuffer = buffer;

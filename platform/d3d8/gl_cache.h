@@ -18,6 +18,15 @@ struct GlCounters {
   uint64_t triangles = 0;
 };
 
+// What a sampler object samples with; the cache sets only the parameters that change.
+struct SamplerParameters {
+  GLint wrapS = GL_REPEAT, wrapT = GL_REPEAT;
+  std::array<float, 4> border{};
+  GLint magFilter = GL_LINEAR, minFilter = GL_NEAREST_MIPMAP_LINEAR;
+  float lodBias = 0, minLod = -1000, anisotropy = 1;
+  bool operator==(const SamplerParameters&) const = default;
+};
+
 enum class GlCap { kBlend, kDepthTest, kCullFace, kAlphaTest, kScissorTest, kStencilTest, kDither, kMultisample, kCount };
 
 inline constexpr int kMaxTextureUnits = 8;
@@ -57,6 +66,8 @@ class GlCache {
   // configure "the bound texture": after a draw another unit may be the active one.
   void BindTextureToEdit(GLuint texture);
   void BindSampler(int unit, GLuint sampler);
+  // Parameters of the sampler object of a unit (the one bound there with BindSampler).
+  void SetSamplerParameters(int unit, GLuint sampler, const SamplerParameters& wanted);
   void BindArrayBuffer(GLuint buffer);
   void BindElementBuffer(GLuint buffer);
   void BindRenderbuffer(GLuint renderbuffer);
@@ -110,6 +121,9 @@ class GlCache {
   GLuint m_drawFbo = 0, m_readFbo = 0, m_program = 0, m_arrayBuffer = 0, m_elementBuffer = 0, m_renderbuffer = 0;
   int m_activeUnit = 0;
   std::array<GLuint, kMaxTextureUnits> m_textures{}, m_samplers{};
+  // Per unit: the sampler whose parameters are known, and those parameters.
+  std::array<GLuint, kMaxTextureUnits> m_samplerKnown{};
+  std::array<SamplerParameters, kMaxTextureUnits> m_samplerParameters{};
   std::array<Attrib, kMaxVertexAttribs> m_attribs{};
 };
 

@@ -245,25 +245,22 @@ void D3D8Device::UpdateUniforms(bool blendedOnCpu) {
 void D3D8Device::FlushSamplers() {
   for (int s = 0; s < kShaderStages; ++s) {
     const auto& ts = m_state.stageStates[static_cast<size_t>(s)];
-    const GLuint sampler = m_samplers[static_cast<size_t>(s)];
-    gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, Address(ts[D3DTSS_ADDRESSU]));
-    gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, Address(ts[D3DTSS_ADDRESSV]));
-    float border[4];
-    ColourToFloats(ts[D3DTSS_BORDERCOLOR], border);
-    gl.glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
-    gl.glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
-                           ts[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-    gl.glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, MinFilter(ts[D3DTSS_MINFILTER], ts[D3DTSS_MIPFILTER]));
-    gl.glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, std::bit_cast<float>(ts[D3DTSS_MIPMAPLODBIAS]));
-    gl.glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(ts[D3DTSS_MAXMIPLEVEL]));
+    SamplerParameters p;
+    p.wrapS = Address(ts[D3DTSS_ADDRESSU]);
+    p.wrapT = Address(ts[D3DTSS_ADDRESSV]);
+    ColourToFloats(ts[D3DTSS_BORDERCOLOR], p.border.data());
+    p.magFilter = ts[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+    p.minFilter = MinFilter(ts[D3DTSS_MINFILTER], ts[D3DTSS_MIPFILTER]);
+    p.lodBias = std::bit_cast<float>(ts[D3DTSS_MIPMAPLODBIAS]);
+    p.minLod = static_cast<float>(ts[D3DTSS_MAXMIPLEVEL]);
+    // Without the extension there is no anisotropy parameter to set (0: leave it out).
+    p.anisotropy = 0;
     if (m_limits.maxAnisotropy > 1) {
       const bool anisotropic = ts[D3DTSS_MINFILTER] == D3DTEXF_ANISOTROPIC || ts[D3DTSS_MAGFILTER] == D3DTEXF_ANISOTROPIC;
-      const float amount = anisotropic ? std::clamp(static_cast<float>(ts[D3DTSS_MAXANISOTROPY]), 1.0f,
-                                                    m_limits.maxAnisotropy)
-                                       : 1.0f;
-      gl.glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, amount);
+      p.anisotropy = anisotropic ? std::clamp(static_cast<float>(ts[D3DTSS_MAXANISOTROPY]), 1.0f, m_limits.maxAnisotropy)
+                                 : 1.0f;
     }
-    ++m_cache.counters.stateChanges;
+    m_cache.SetSamplerParameters(s, m_samplers[static_cast<size_t>(s)], p);
   }
 }
 
