@@ -2,56 +2,27 @@
 // nothing of it stays behind.
 #include "sound/library_file.h"
 
-#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "tests/support/temp_dir.h"
+#include "tests/sound/sound_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace sound_test;
 
 const std::string kBytes = "not really a library, but bytes to find again";
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-int EntriesIn(const fs::path& folder) {
-  return static_cast<int>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
-}
-
-class LibraryFileTest : public testing::Test {
+class LibraryFileTest : public SoundFolders {
  protected:
-  void SetUp() override {
-    dir = velmora::test::FreshTestDir("library-file");
-    runtime = dir / "run";
-    temp = dir / "tmp";
-    fs::create_directories(runtime);
-    fs::create_directories(temp);
-    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("TMPDIR", temp.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("XDG_RUNTIME_DIR");
-    unsetenv("TMPDIR");
-  }
-
   bool Write(LibraryFile& file, const std::string& folder = "") {
     return file.Write(kBytes.data(), static_cast<unsigned long>(kBytes.size()), folder, &error);
   }
 
-  fs::path dir, runtime, temp;
   std::string error;
 };
 

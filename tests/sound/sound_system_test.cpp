@@ -3,38 +3,16 @@
 // and what is left on disk (nothing) on every way out.
 #include "sound/sound.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/saver_log.h"
 #include "settings/settings.h"
-#include "tests/support/temp_dir.h"
+#include "tests/sound/sound_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-int EntriesIn(const fs::path& folder) {
-  return static_cast<int>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
-}
+using namespace sound_test;
 
 void SetPathValue(const std::string& folder) {
   HKEY key = nullptr;
@@ -46,21 +24,10 @@ void SetPathValue(const std::string& folder) {
   RegCloseKey(key);
 }
 
-class SoundSystemTest : public testing::Test {
+class SoundSystemTest : public SoundFolders {
  protected:
   void SetUp() override {
-    dir = velmora::test::FreshTestDir("sound-system");
-    runtime = dir / "run";
-    temp = dir / "tmp";
-    fs::create_directories(runtime);
-    fs::create_directories(temp);
-    fs::create_directories(dir / "config");
-    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    trace = dir / "trace.txt";
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("TMPDIR", temp.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    setenv("VELMORA_AUDIO_TRACE", trace.c_str(), 1);
+    SoundFolders::SetUp();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     log.SetEnabled(true);
     log.Open((dir / "Saver_Log.txt").string());
@@ -68,14 +35,12 @@ class SoundSystemTest : public testing::Test {
   void TearDown() override {
     sound.UnloadSound();
     log.Close();
-    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CONFIG_HOME", "VELMORA_AUDIO_TRACE"}) unsetenv(name);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SoundFolders::TearDown();
   }
 
-  std::vector<std::string> Trace() const { return Lines(ReadText(trace)); }
   std::string Log() const { return ReadText(dir / "Saver_Log.txt"); }
 
-  fs::path dir, runtime, temp, trace;
   SaverLog log;
   CSoundSystem sound;
 };
