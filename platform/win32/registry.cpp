@@ -7,6 +7,10 @@
 // other's values. Reads take the lock shared. RegFlushKey makes the file durable (fsync).
 // A file that cannot be parsed is reported on standard error and left exactly as it is:
 // opening a key then fails with ERROR_BADDB, and nothing is written until it is repaired.
+// A folder that cannot be locked is reported the same way. The file is only written when
+// a value changes: a key created without values lives in this process until one is set.
+// Writing keeps the file's comments and mode, and a user.reg that is a link is replaced
+// at its target.
 // HKEY_LOCAL_MACHINE holds nothing and cannot be written.
 #include <fcntl.h>
 #include <pwd.h>
@@ -15,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,10 +27,12 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/win32/errors.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/registry_file.h"
+#include "platform/win32/signals.h"
 
 namespace platform::win32 {
 namespace {
@@ -52,6 +59,23 @@ struct Cache {
 };
 Cache g_cache;
 std::string g_reportedDamage;  // the file identity last reported as damaged
+std::string g_reportedLock;    // the folder last reported as impossible to lock
+// Keys made by RegCreateKeyExA that hold no value yet, by lower-case name.
+std::set<std::string> g_emptyKeys;
+
+std::string LowerCase(const std::string& s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return r;
+}
+
+bool EmptyKeyExists(const std::string& path) {
+  const std::string wanted = LowerCase(path);
+  for (const std::string& k : g_emptyKeys)
+    if (k == wanted || (k.size() > wanted.size() && k[wanted.size()] == '\\' && k.rfind(wanted, 0) == 0))
+      return true;
+  return false;
+}
 
 std::string ConfigDirectory() {
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') return std::string(xdg) + "/velmora3d";
@@ -73,16 +97,21 @@ bool MakeDirectories(const std::string& dir) {
 class FileLock {
  public:
   FileLock(const std::string& dir, bool exclusive) {
-    if (exclusive && !MakeDirectories(dir)) return;
-    std::string path = dir + "/user.reg.lock";
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0 && !exclusive) {
-      shared_without_file_ = errno == ENOENT;  // nothing written yet: nothing to protect
+    if (exclusive && !MakeDirectories(dir)) {
+      Report(dir, errno);
       return;
     }
-    if (fd_ >= 0) {
-      while (flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
-      }
+    std::string path = dir + "/user.reg.lock";
+    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0 && !exclusive && errno == ENOENT) {
+      shared_without_file_ = true;  // nothing written yet: nothing to protect
+      return;
+    }
+    if (fd_ < 0) {
+      Report(dir, errno);
+      return;
+    }
+    while (flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
     }
   }
   ~FileLock() {
@@ -91,6 +120,15 @@ class FileLock {
   bool Held() const { return fd_ >= 0 || shared_without_file_; }
 
  private:
+  static void Report(const std::string& dir, int error) {
+    if (g_reportedLock == dir) return;
+    g_reportedLock = dir;
+    std::fprintf(stderr,
+                 "velmora3d: the settings folder %s cannot be locked (%s). Settings are not read from it or saved "
+                 "to it.\n",
+                 dir.c_str(), std::strerror(error));
+  }
+
   int fd_ = -1;
   bool shared_without_file_ = false;
 };
@@ -119,6 +157,8 @@ LONG Load(const std::string& dir) {
     return ERROR_SUCCESS;
   std::string identity = path + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
                          std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+  // A run that is ending has no use for a large file read again.
+  if (EndRequested()) return ERROR_CANCELLED;
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return ERROR_ACCESS_DENIED;
   std::string text;
@@ -131,6 +171,7 @@ LONG Load(const std::string& dir) {
   Cache fresh;
   RegistryParseError error;
   if (!ParseRegistry(text, &fresh.doc, &error)) {
+    if (error.interrupted) return ERROR_CANCELLED;
     ReportDamage(path, identity, error);
     g_cache = Cache{};
     return ERROR_BADDB;
@@ -164,6 +205,17 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// The file a write replaces: user.reg itself, or the file it links to.
+std::string WriteTarget(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (!resolved) return path;  // a dangling link: replaced by the file itself
+  std::string target = resolved;
+  std::free(resolved);
+  return target;
+}
+
 LONG Modify(const std::function<LONG(RegistryDocument&)>& fn) {
   std::lock_guard guard(g_fileMutex);
   std::string dir = ConfigDirectory();
@@ -174,12 +226,17 @@ LONG Modify(const std::function<LONG(RegistryDocument&)>& fn) {
   RegistryDocument doc = g_cache.doc;
   r = fn(doc);
   if (r != ERROR_SUCCESS) return r;
-  std::string path = dir + "/user.reg", temp = path + ".tmp";
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const std::string target = WriteTarget(dir + "/user.reg"), temp = target + ".tmp";
+  struct stat old;
+  const mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0600;
+  // Under the lock no other writer is at work: a temporary file left there is from a
+  // writer that was killed, and goes. The new one is made afresh, never through a link.
+  unlink(temp.c_str());
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return ERROR_CANTWRITE;
-  bool ok = WriteAll(fd, FormatRegistry(doc));
+  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, FormatRegistry(doc));
   ok = close(fd) == 0 && ok;
-  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
+  if (!ok || rename(temp.c_str(), target.c_str()) != 0) {
     unlink(temp.c_str());
     return ERROR_CANTWRITE;
   }
@@ -265,7 +322,7 @@ LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesire
     if (key.path != base.path || strcasecmp(key.path.c_str(), "HKEY_LOCAL_MACHINE") != 0) return ERROR_FILE_NOT_FOUND;
   } else if (key.path != "HKEY_CURRENT_USER") {
     LONG r = Read([&](const RegistryDocument& doc) {
-      return doc.KeyExists(key.path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+      return doc.KeyExists(key.path) || EmptyKeyExists(key.path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
     if (r != ERROR_SUCCESS) return r;
   }
@@ -285,14 +342,15 @@ LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, 
   DWORD disposition = REG_OPENED_EXISTING_KEY;
   if (key.path != "HKEY_CURRENT_USER") {
     LONG r = Read([&](const RegistryDocument& doc) {
-      if (!doc.KeyExists(key.path)) disposition = REG_CREATED_NEW_KEY;
+      if (!doc.KeyExists(key.path) && !EmptyKeyExists(key.path)) disposition = REG_CREATED_NEW_KEY;
       return ERROR_SUCCESS;
     });
-    if (r == ERROR_SUCCESS && disposition == REG_CREATED_NEW_KEY) r = Modify([&](RegistryDocument& doc) {
-        doc.AddKey(key.path);
-        return ERROR_SUCCESS;
-      });
     if (r != ERROR_SUCCESS) return r;
+    // An empty key changes nothing in the file: it is written with its first value.
+    if (disposition == REG_CREATED_NEW_KEY) {
+      std::lock_guard guard(g_fileMutex);
+      g_emptyKeys.insert(LowerCase(key.path));
+    }
   }
   if (lpdwDisposition) *lpdwDisposition = disposition;
   *phkResult = NewHandle(key);

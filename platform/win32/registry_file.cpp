@@ -7,14 +7,25 @@
 
 #include <cctype>
 #include <cstdio>
-#include <sstream>
+#include <unordered_map>
 
 #include "platform/win32/registry.h"
+#include "platform/win32/signals.h"
 
 namespace platform::win32 {
 namespace {
 
 bool SameKey(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+// Names compare without ASCII case, as the registry's do.
+std::string Folded(const std::string& s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return r;
+}
+
+// How often the parser looks for an end signal: about every millisecond of work.
+constexpr int kLinesBetweenSignalChecks = 4096;
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -204,21 +215,36 @@ RegistryKey& RegistryDocument::AddKey(const std::string& path) {
 }
 
 bool ParseRegistry(const std::string& input, RegistryDocument* doc, RegistryParseError* error) {
-  doc->keys.clear();
-  std::string text = input;
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-  std::istringstream in(text);
+  *doc = RegistryDocument{};
+  // Lines are taken from the text in place: a large file is not copied again.
+  size_t at = input.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  auto getline = [&](std::string& out) {
+    if (at >= input.size()) return false;
+    size_t end = input.find('\n', at);
+    if (end == std::string::npos) end = input.size();
+    out.assign(input, at, end - at);
+    at = end + 1;
+    return true;
+  };
   std::string raw;
   int lineNo = 0;
   bool sawHeader = false;
   RegistryKey* current = nullptr;
+  // Where each key and each value of the current key sits, by folded name: a file of
+  // many values (or many keys) is read in linear time.
+  std::unordered_map<std::string, size_t> keyIndex, valueIndex;
+  std::string comments;  // ; lines waiting for the key or value below them
   auto fail = [&](int line, const std::string& reason) {
     error->line = line;
     error->reason = reason;
     return false;
   };
-  while (std::getline(in, raw)) {
+  while (getline(raw)) {
     ++lineNo;
+    if (lineNo % kLinesBetweenSignalChecks == 0 && EndRequested()) {
+      error->interrupted = true;
+      return fail(lineNo, "stopped by a signal");
+    }
     const int startLine = lineNo;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     std::string line = raw;
@@ -226,7 +252,7 @@ bool ParseRegistry(const std::string& input, RegistryDocument* doc, RegistryPars
     while (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos) {
       line.pop_back();
       std::string next;
-      if (!std::getline(in, next)) break;
+      if (!getline(next)) break;
       ++lineNo;
       if (!next.empty() && next.back() == '\r') next.pop_back();
       size_t start = next.find_first_not_of(" \t");
@@ -236,17 +262,28 @@ bool ParseRegistry(const std::string& input, RegistryDocument* doc, RegistryPars
     if (first == std::string::npos) continue;
     line = line.substr(first);
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
-    if (line[0] == ';') continue;
+    if (line[0] == ';') {
+      comments += line + "\n";
+      continue;
+    }
     if (!sawHeader) {
       if (line != "REGEDIT4" && line != "Windows Registry Editor Version 5.00")
         return fail(startLine, "the first line must be REGEDIT4");
+      doc->header = line;
       sawHeader = true;
       continue;
     }
     if (line[0] == '[') {
       if (line.back() != ']' || line.size() < 3) return fail(startLine, "a key line must be [KEY NAME]");
       if (line[1] == '-') return fail(startLine, "key deletions ([-KEY]) have no place in a settings file");
-      current = &doc->AddKey(line.substr(1, line.size() - 2));
+      const std::string path = line.substr(1, line.size() - 2);
+      auto [it, added] = keyIndex.emplace(Folded(path), doc->keys.size());
+      if (added) doc->keys.push_back(RegistryKey{path, {}, ""});
+      current = &doc->keys[it->second];
+      current->comments += comments;
+      comments.clear();
+      valueIndex.clear();
+      for (size_t i = 0; i < current->values.size(); ++i) valueIndex.emplace(Folded(current->values[i].name), i);
       continue;
     }
     if (!current) return fail(startLine, "a value comes before any [KEY] line");
@@ -262,24 +299,29 @@ bool ParseRegistry(const std::string& input, RegistryDocument* doc, RegistryPars
     if (data == "-") return fail(startLine, "value deletions (=-) have no place in a settings file");
     std::string reason;
     if (!ParseData(data, &v, &reason)) return fail(startLine, reason);
-    bool replaced = false;
-    for (auto& existing : current->values) {
-      if (strcasecmp(existing.name.c_str(), v.name.c_str()) == 0) {
-        existing = v;
-        replaced = true;
-      }
+    auto [it, added] = valueIndex.emplace(Folded(v.name), current->values.size());
+    if (added) {
+      v.comments = std::move(comments);
+      comments.clear();
+      current->values.push_back(std::move(v));
+    } else {
+      // A later line of the same name wins; its comments stay for what follows.
+      RegistryValue& existing = current->values[it->second];
+      existing.type = v.type;
+      existing.data = std::move(v.data);
     }
-    if (!replaced) current->values.push_back(std::move(v));
   }
+  doc->tail = comments;
   return true;
 }
 
 std::string FormatRegistry(const RegistryDocument& doc) {
-  std::string out = "REGEDIT4\n";
+  std::string out = doc.header + "\n";
   for (const auto& k : doc.keys) {
-    out += "\n[" + k.path + "]\n";
-    for (const auto& v : k.values) out += FormatValue(v) + "\n";
+    out += "\n" + k.comments + "[" + k.path + "]\n";
+    for (const auto& v : k.values) out += v.comments + FormatValue(v) + "\n";
   }
+  if (!doc.tail.empty()) out += "\n" + doc.tail;
   return out;
 }
 

@@ -2,6 +2,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -217,6 +220,93 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
     for (DWORD i = 0; i < kValues; ++i)
       EXPECT_EQ(ReadDword(key, ("P" + std::to_string(p) + "_" + std::to_string(i)).c_str()), i);
   RegCloseKey(key);
+}
+
+TEST_F(Registry, ReadingNeverWritesAndWritingKeepsCommentsModeAndLink) {
+  // user.reg is a link to a file of the user's, with comments and mode 0640.
+  const std::string target = dir_ + "/mine.reg";
+  const std::string original =
+      "REGEDIT4\n\n; my own settings\n[HKEY_CURRENT_USER\\Software\\Other]\n; keep this\n\"Keep\"=\"me\"\n";
+  std::ofstream(target, std::ios::binary) << original;
+  fs::permissions(target, fs::perms(0640));
+  fs::create_directories(dir_ + "/velmora3d");
+  fs::create_symlink(target, file_);
+  // A temporary file left by a killed writer, and a link planted where it would go.
+  std::ofstream(target + ".tmp") << "stale";
+
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_READ, nullptr, &key, &disposition),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+  DWORD size = 4;
+  BYTE buffer[4];
+  EXPECT_EQ(RegQueryValueExA(key, "ShowFPS", nullptr, nullptr, buffer, &size), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(key);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key), ERROR_SUCCESS);  // known to this process
+  RegCloseKey(key);
+  EXPECT_TRUE(fs::is_symlink(file_));
+  {
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
+  }
+
+  key = Create();
+  const DWORD two = 2;
+  ASSERT_EQ(RegSetValueExA(key, "ShowFPS", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_TRUE(fs::is_symlink(file_));
+  const std::string text = FileText();
+  EXPECT_NE(text.find("; my own settings\n[HKEY_CURRENT_USER\\Software\\Other]\n; keep this\n\"Keep\"=\"me\"\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\"ShowFPS\"=dword:00000002"), std::string::npos) << text;
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0640));
+  EXPECT_FALSE(fs::exists(target + ".tmp"));
+}
+
+TEST_F(Registry, ManyValuesReadInOnePassWithTheLastOfANameWinning) {
+  constexpr int kValues = 40000;
+  std::string text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\KAVRIN Studio\\Velmora 3D Screensaver]\n";
+  for (int i = 0; i < kValues; ++i) text += "\"V" + std::to_string(i % (kValues / 2)) + "\"=dword:" + std::to_string(i % 10) + "\n";
+  WriteFile(text);
+  const auto start = std::chrono::steady_clock::now();
+  HKEY key = Create(KEY_READ);
+  EXPECT_EQ(ReadDword(key, "V3"), (3 + kValues / 2) % 10u);
+  RegCloseKey(key);
+  std::printf("%d values read in %.0f ms\n", kValues,
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+}
+
+TEST_F(Registry, AFolderThatCannotBeLockedIsReported) {
+  fs::create_directories(dir_);
+  std::ofstream(dir_ + "/velmora3d") << "a file where the folder should be";
+  testing::internal::CaptureStderr();
+  HKEY key = nullptr;
+  EXPECT_NE(RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
+  const DWORD one = 1;
+  EXPECT_NE(RegSetValueExA(HKEY_CURRENT_USER, "X", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(dir_ + "/velmora3d cannot be locked"), std::string::npos) << err;
+}
+
+TEST_F(Registry, AnEndSignalStopsParsingWithoutCallingTheFileDamaged) {
+  std::string text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\KAVRIN Studio\\Velmora 3D Screensaver]\n";
+  for (int i = 0; i < 20000; ++i) text += "\"V" + std::to_string(i) + "\"=dword:1\n";
+  WriteFile(text);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::win32::CatchEndSignals();
+    raise(SIGTERM);
+    HKEY key = nullptr;
+    _exit(RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) == ERROR_CANCELLED ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(FileText(), text);
 }
 
 }  // namespace
