@@ -31,6 +31,7 @@ inline int EndSignal() { return 0; }
 #include "platform/win32/display.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/module.h"
+#include "platform/win32/process_memory.h"
 #include "platform/win32/system.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/resources.h"

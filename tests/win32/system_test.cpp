@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/win32.h"
 
@@ -81,6 +82,28 @@ TEST(System, ScreenSaverRunningFlagIsAccepted) {
   BOOL old = TRUE;
   EXPECT_TRUE(SystemParametersInfoA(SPI_SCREENSAVERRUNNING, TRUE, &old, 0));
   InitCommonControls();
+}
+
+// The working set follows what the process touches; its peak never falls below it. A
+// short buffer or another process's handle is refused, as on Windows.
+TEST(System, ProcessMemoryInfoFollowsTheResidentSet) {
+  PROCESS_MEMORY_COUNTERS before{};
+  ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before));
+  EXPECT_EQ(before.cb, sizeof before);
+  EXPECT_GT(before.WorkingSetSize, 0u);
+  EXPECT_GE(before.PeakWorkingSetSize, before.WorkingSetSize);
+
+  constexpr size_t kTouched = 64u << 20;
+  std::vector<char> block(kTouched, 1);
+  PROCESS_MEMORY_COUNTERS after{};
+  ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after));
+  EXPECT_GE(after.WorkingSetSize + (4u << 20), before.WorkingSetSize + kTouched) << int(block[kTouched / 2]);
+  EXPECT_GE(after.PeakWorkingSetSize, after.WorkingSetSize);
+
+  PROCESS_MEMORY_COUNTERS refused{};
+  EXPECT_FALSE(GetProcessMemoryInfo(GetCurrentProcess(), &refused, sizeof refused - 1));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_FALSE(GetProcessMemoryInfo(reinterpret_cast<HANDLE>(1234), &refused, sizeof refused));
 }
 
 }  // namespace
