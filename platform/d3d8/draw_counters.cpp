@@ -1,0 +1,15 @@
+// The public face of the device's draw counters (platform/d3d8_stats.h).
+#include "platform/d3d8/device.h"
+#include "platform/d3d8_stats.h"
+
+namespace platform::d3d8 {
+
+bool ReadDrawCounters(IDirect3DDevice8* device, DrawCounters* counters) {
+  if (device == nullptr || counters == nullptr) return false;
+  const GlCounters& c = static_cast<D3D8Device*>(device)->Cache().counters;
+  counters->drawCalls = c.drawCalls;
+  counters->triangles = c.triangles;
+  return true;
+}
+
+}  // namespace platform::d3d8
