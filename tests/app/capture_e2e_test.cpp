@@ -4,6 +4,7 @@
 #include <stb_image.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -31,7 +32,9 @@ bool LoadPng(const std::filesystem::path& path, Image* image) {
   return true;
 }
 
-TEST(CaptureTest, TestModeWritesThreeOpaqueBlueFrames) {
+// The captured frames are the room's: opaque, and neither one flat colour nor the
+// framework's blue base frame.
+TEST(CaptureTest, TestModeWritesThreeRoomFrames) {
   Sandbox box("capture_three");
   const auto frames = box.Dir() / "frames";
   const auto result =
@@ -44,14 +47,18 @@ TEST(CaptureTest, TestModeWritesThreeOpaqueBlueFrames) {
     ASSERT_TRUE(LoadPng(frames / name, &image)) << name;
     EXPECT_EQ(image.width, 600) << name;
     EXPECT_EQ(image.height, 400) << name;
-    // The clock and the frame rate sit in the top and bottom tenth.
-    size_t wrong = 0;
-    const size_t first = static_cast<size_t>(image.width) * 4 * (image.height / 10);
-    const size_t last = static_cast<size_t>(image.width) * 4 * (image.height * 9 / 10);
-    for (size_t p = first; p < last; p += 4)
-      if (image.rgba[p] != 0 || image.rgba[p + 1] != 0 || image.rgba[p + 2] != 255 || image.rgba[p + 3] != 255)
-        ++wrong;
-    EXPECT_EQ(wrong, 0u) << name;
+    size_t translucent = 0;
+    size_t baseBlue = 0;
+    size_t differentFromFirst = 0;
+    for (size_t p = 0; p < image.rgba.size(); p += 4) {
+      if (image.rgba[p + 3] != 255) ++translucent;
+      if (image.rgba[p] == 0 && image.rgba[p + 1] == 0 && image.rgba[p + 2] == 255) ++baseBlue;
+      if (std::memcmp(&image.rgba[p], &image.rgba[0], 3) != 0) ++differentFromFirst;
+    }
+    const size_t pixels = image.rgba.size() / 4;
+    EXPECT_EQ(translucent, 0u) << name;
+    EXPECT_LT(baseBlue, pixels / 100) << name;
+    EXPECT_GT(differentFromFirst, pixels / 10) << name;
   }
   EXPECT_FALSE(std::filesystem::exists(frames / "frame_0003.png"));
 }
