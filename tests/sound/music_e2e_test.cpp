@@ -167,7 +167,10 @@ TEST(MusicE2E, TheNextPassStartsFiveSecondsBeforeTheEndAndOverlaps) {
       secondStart = t;
       break;
     }
-  EXPECT_NEAR(secondStart, kMusicSeconds - 5.0, 0.1);
+  // The saver looks at the position once a frame, so the start may come up
+  // to a slow frame (llvmpipe drawing the room) late, never early.
+  EXPECT_GE(secondStart, kMusicSeconds - 5.0 - 0.03);
+  EXPECT_LE(secondStart, kMusicSeconds - 5.0 + 0.3);
   EXPECT_NEAR(recording.Power(kMusicSeconds - 4.5, kMusicSeconds - 0.5) / single, 2.0, 0.2);
   // The first pass has ended; the second plays alone until it is five seconds from its end.
   EXPECT_NEAR(recording.Power(kMusicSeconds + 0.1, 2 * (kMusicSeconds - 5.0) - 0.1) / single, 1.0, 0.15);
