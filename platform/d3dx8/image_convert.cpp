@@ -106,6 +106,25 @@ Surface Resample(const Surface& src, UINT width, UINT height, DWORD filter) {
     return dst;
   }
   if (src.width == width && src.height == height) return src;
+  if (filter != 2 && src.width == 2 * width && src.height == 2 * height) {
+    // Each mip level halves both sides: every pixel is the mean of a 2 x 2 block,
+    // rounded as the general path below rounds it, without its per-tap floats.
+    for (UINT y = 0; y < height; ++y) {
+      const uint32_t* top = &src.pixels[static_cast<size_t>(2 * y) * src.width];
+      const uint32_t* bottom = top + src.width;
+      uint32_t* out = &dst.pixels[static_cast<size_t>(y) * width];
+      for (UINT x = 0; x < width; ++x) {
+        const uint32_t a = top[2 * x], b = top[2 * x + 1], c = bottom[2 * x], d = bottom[2 * x + 1];
+        uint32_t p = 0;
+        for (int k = 0; k < 32; k += 8) {
+          const uint32_t sum = ((a >> k) & 0xff) + ((b >> k) & 0xff) + ((c >> k) & 0xff) + ((d >> k) & 0xff);
+          p |= ((sum + 2) >> 2) << k;
+        }
+        out[x] = p;
+      }
+    }
+    return dst;
+  }
   const auto xTaps = AxisTaps(src.width, width, filter);
   const auto yTaps = AxisTaps(src.height, height, filter);
   // Horizontal pass into float channels, then vertical.
@@ -250,6 +269,23 @@ bool ConvertSurface(const Surface& src, DWORD format, uint8_t* dst, size_t pitch
   }
   const UINT bpp = BytesPerPixel(format);
   if (!bpp) return false;
+  if (format == fmt::kA8R8G8B8 || format == fmt::kX8R8G8B8) {
+    // The surface's own layout, without the per-pixel choice of format below.
+    const uint32_t alpha = format == fmt::kX8R8G8B8 ? 0xff000000u : 0u;
+    for (UINT y = 0; y < src.height; ++y) {
+      const uint32_t* in = &src.pixels[static_cast<size_t>(y) * src.width];
+      uint8_t* row = dst + y * pitch;
+      for (UINT x = 0; x < src.width; ++x) {
+        const uint32_t v = in[x] | alpha;
+        uint8_t* out = row + 4 * static_cast<size_t>(x);
+        out[0] = static_cast<uint8_t>(v);
+        out[1] = static_cast<uint8_t>(v >> 8);
+        out[2] = static_cast<uint8_t>(v >> 16);
+        out[3] = static_cast<uint8_t>(v >> 24);
+      }
+    }
+    return true;
+  }
   for (UINT y = 0; y < src.height; ++y) {
     uint8_t* row = dst + y * pitch;
     for (UINT x = 0; x < src.width; ++x) {

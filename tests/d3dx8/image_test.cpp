@@ -298,6 +298,11 @@ TEST(D3dx8Image, ResampleFilters) {
   d::Surface two = d::Resample(three, 2, 1, 5);
   EXPECT_EQ(0xff0000b0u, two.pixels[0]);  // (240 + 0.5·48) / 1.5 = 176
   EXPECT_EQ(0xff000010u, two.pixels[1]);  // (0.5·48 + 0) / 1.5 = 16
+  // Halving both sides (each mip level): the mean of every 2 x 2 block, halves rounded up.
+  d::Surface blocks{4, 2, {0x01000102u, 0x02000002u, 0x00020000u, 0x00000000u,
+                           0x02000000u, 0x02000000u, 0x00000000u, 0xff000001u}};
+  d::Surface half = d::Resample(blocks, 2, 1, 5);
+  EXPECT_EQ((std::vector<uint32_t>{0x02000001u, 0x40010000u}), half.pixels);
 }
 
 TEST(D3dx8Image, ConvertToTextureFormats) {
@@ -321,6 +326,14 @@ TEST(D3dx8Image, ConvertToTextureFormats) {
     EXPECT_EQ(c.expected, v);
   }
   EXPECT_FALSE(d::IsWritableFormat(0x12345678u));
+
+  // Rows land at the pitch, the bytes in memory order B, G, R, A.
+  const d::Surface two{2, 2, {0x11223344u, 0x55667788u, 0x99aabbccu, 0x00ddeeffu}};
+  uint8_t rows[2 * 12] = {};
+  ASSERT_TRUE(d::ConvertSurface(two, fmt::kX8R8G8B8, rows, 12));
+  EXPECT_EQ((std::vector<uint8_t>(rows, rows + 24)),
+            (std::vector<uint8_t>{0x44, 0x33, 0x22, 0xff, 0x88, 0x77, 0x66, 0xff, 0, 0, 0, 0,
+                                  0xcc, 0xbb, 0xaa, 0xff, 0xff, 0xee, 0xdd, 0xff, 0, 0, 0, 0}));
 
   // Block formats round-trip a flat colour (exactly representable in 5:6:5) through encode + decode.
   const d::Surface flat{4, 4, std::vector<uint32_t>(16, 0xffff0000u)};
