@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "effects/random.h"
+#include "effects/smoke.h"
 #include "platform/d3dx8.h"
 #include "scene/pass_profile.h"
 
@@ -20,14 +21,19 @@ const float (*CellCorners(const float* cellBox))[3] { return reinterpret_cast<co
 
 CRoomScene::CRoomScene() {
   roomScene = new CXFileScene();
+  torches = new CTorches();
   camera = new CCamera(1.3333334f, 0.7853982f, 10.0f, 1500.0f);
   roomScene->SetTextureLoader(LoadSceneTexture);
+  torches->SetTextureLoader(LoadSceneTexture);
+  for (CParticleSystem& plume : smoke) plume.SetTextureLoader(LoadSceneTexture);
   crt::srand(static_cast<unsigned int>(std::time(nullptr)));
 }
 
 CRoomScene::~CRoomScene() {
   delete roomScene;
   roomScene = nullptr;
+  delete torches;
+  torches = nullptr;
   delete camera;
   camera = nullptr;
 }
@@ -62,11 +68,20 @@ HRESULT CRoomScene::InitDeviceObjects(IDirect3DDevice8* target) {
     }
   }
 
+  // The torches' results are not acted on: without the halo texture the flames still burn.
+  torches->InitDeviceObjects(device);
+  torches->FindMeshes(allMeshes);
+
   camera->SetDevice(device);
 
   BuildModelGroups();
   LoadLightMaps();
   BuildLightMappedGroups();
+  for (CParticleSystem& plume : smoke) {
+    hr = plume.InitDeviceObjects(device);
+    if (FAILED(hr)) return hr;
+  }
+  ConfigureSmoke(smoke[0], smoke[1], roomScene->GetRadius());
   BuildRestGroup();
   return 0;
 }
@@ -75,8 +90,14 @@ HRESULT CRoomScene::FrameMove(float dt) {
   time += dt;
   if (time > kSceneClockWrap) time -= kSceneClockWrap;
   roomScene->FrameMove(dt);
+  torches->FrameMove(dt);
   for (CFrameMesh& object : allMeshes) object.RefreshCells();
+  for (CParticleSystem& plume : smoke) plume.FrameMove(dt);
   return 0;
+}
+
+unsigned CRoomScene::ParticleCount() const {
+  return torches->CountParticles() + smoke[0].CountAlive() + smoke[1].CountAlive();
 }
 
 float CRoomScene::Light1Intensity() const {
@@ -182,6 +203,21 @@ HRESULT CRoomScene::Render() {
   }
   // The effects draw here, in order: banner, flames, smoke, light rays, then the glow
   // pass and its composite.
+  {
+    ProfiledPass pass(passProfile, "flames");
+    // One flame simulation, drawn only at the torches and fireplaces the camera may see.
+    for (int j = 0; j < torches->FlameCount(); ++j)
+      torches->SetFlameVisible(j, camera->IsBoxVisible(torches->GetFlameVolume(j)->corners));
+    torches->Render();
+  }
+  {
+    ProfiledPass pass(passProfile, "smoke");
+    const D3DXVECTOR3 at = roomScene->GetCenter() + D3DXVECTOR3(kSmokeOffset[0], kSmokeOffset[1], kSmokeOffset[2]);
+    D3DXMATRIX placement;
+    D3DXMatrixTranslation(&placement, at.x, at.y, at.z);
+    device->SetTransform(D3DTS_WORLD, &placement);
+    for (CParticleSystem& plume : smoke) plume.Render(device);
+  }
 
   device->SetTransform(D3DTS_WORLD, &savedWorld);
   device->SetTransform(D3DTS_VIEW, &savedView);
@@ -194,6 +230,8 @@ HRESULT CRoomScene::DeleteDeviceObjects() {
     if (lightMap != nullptr) lightMap->Release();
     lightMap = nullptr;
   }
+  torches->DeleteDeviceObjects();
+  for (CParticleSystem& plume : smoke) plume.DeleteDeviceObjects();
   return 0;
 }
 

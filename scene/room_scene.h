@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "effects/particle_system.h"
+#include "effects/torches.h"
 #include "model/frame_mesh.h"
 #include "model/xfile_scene.h"
 #include "platform/d3d8.h"
@@ -81,6 +83,12 @@ class CRoomScene {
   const MeshGroup& DomeGroup() const { return domeGroup; }
   const MeshGroup& WallShieldGroup(int wall) const { return wallShieldGroups[wall]; }
   IDirect3DTexture8* LightMap(int slot) const { return lightMaps[slot]; }
+  const CTorches& Torches() const { return *torches; }
+  const CParticleSystem& Smoke(int plume) const { return smoke[plume]; }
+  // Torch and fireplace flames whose visible flag the last frame set.
+  int VisibleFlameCount() const { return torches->CountVisibleFlames(); }
+  // Live particles of every system: the flame's main and core and the two plumes.
+  unsigned ParticleCount() const;
 
  private:
   void BuildModelGroups();
@@ -91,6 +99,9 @@ class CRoomScene {
   IDirect3DDevice8* device = nullptr;
   float time = 0.0f;
   CXFileScene* roomScene = nullptr;
+  CTorches* torches = nullptr;
+  // The two smoke plumes, A then B (effects/smoke.h).
+  CParticleSystem smoke[2]{CParticleSystem("flame.tga"), CParticleSystem("flame.tga")};
   CCamera* camera = nullptr;
   IDirect3DTexture8* lightMaps[kLightMapSlots] = {};
   int lightMapFrame = 0;
