@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs one of the fuzz targets of the sanitizer build for a given time.
+#
+#   tests/fuzz/run_fuzz.sh TARGET SECONDS [WORKERS] [BUILD_DIR]
+#
+# TARGET is xfile (the X-file reader), model (the model loader with adjacency and
+# partitioning) or archive (the RAR 2.0 reader). The seeds are the shared test vectors,
+# each cut to the target's -max_len so that every run stays short; what the fuzzer finds
+# goes to BUILD_DIR/fuzz/TARGET/corpus and is kept for the next run. WORKERS > 1 runs
+# that many processes (libFuzzer's fork mode). BUILD_DIR defaults to build/asan.
+set -euo pipefail
+target=${1:?target: xfile, model or archive} seconds=${2:?seconds} workers=${3:-1}
+here=$(cd "$(dirname "$0")/../.." && pwd)
+build=${4:-$here/build/asan}
+vectors=${VELMORA_VECTORS:-$here/../shared/vectors}
+case $target in
+  xfile) fuzzer=$build/tests/dxfile/fuzz_xfile seeds="x fuzz" max_len=24576 ;;
+  model) fuzzer=$build/tests/model/fuzz_model seeds="x fuzz" max_len=24576 ;;
+  archive) fuzzer=$build/tests/media/media_extract_fuzzer seeds="rar" max_len=8192 ;;
+  *) echo "unknown fuzz target '$target': xfile, model or archive" >&2; exit 2 ;;
+esac
+if [ ! -x "$fuzzer" ]; then
+  echo "$fuzzer is not built: cmake --preset asan && cmake --build --preset asan" >&2
+  exit 2
+fi
+if [ ! -d "$vectors" ]; then
+  echo "test vectors not found at $vectors: fuzzing skipped"
+  exit 77
+fi
+work=$build/fuzz/$target
+rm -rf "$work/seeds"
+mkdir -p "$work/seeds" "$work/corpus"
+for dir in $seeds; do
+  for f in "$vectors/$dir"/*; do
+    [ -f "$f" ] || continue
+    head -c "$max_len" "$f" >"$work/seeds/$dir-$(basename "$f" | tr -c 'A-Za-z0-9._\n-' _)"
+  done
+done
+parallel=()
+if [ "$workers" -gt 1 ]; then parallel=(-fork="$workers"); fi
+cd "$work"
+exec "$fuzzer" "${parallel[@]}" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 "$work/corpus" "$work/seeds"
