@@ -141,6 +141,9 @@ LRESULT CSaverApp::SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPA
     case WM_CLOSE:
     case WM_DESTROY:
       quit = true;
+      // The preview loop sleeps in GetMessageA: a child destroyed with its host's window
+      // must wake it, or the process would outlive the window for ever.
+      if (message == WM_DESTROY && mode == Preview) PostQuitMessage(0);
       return 1;
     case WM_SETCURSOR:
       if (mode == Full) return 1;

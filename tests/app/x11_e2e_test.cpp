@@ -285,6 +285,10 @@ TEST_F(X11Test, PreviewShowsItsPictureInAChildOfTheGivenWindow) {
   EXPECT_LT(pictureError, 4.0) << "the child does not show the preview bitmap";
   EXPECT_LT(outsideLevel, 1.0) << "the child is not black beside the picture";
   EXPECT_TRUE(box.Alive(preview));
+
+  // The host closes its window, and the preview child with it: the saver ends.
+  box.Stop(host);
+  EXPECT_TRUE(Sandbox::WaitFor([&] { return !box.Alive(preview); }, 5000)) << box.Log("preview");
 }
 
 }  // namespace
