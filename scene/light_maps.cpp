@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/d3dx8.h"
+#include "scene/light_map_flicker.h"
 #include "scene/room_scene.h"
 
 void CRoomScene::LoadLightMaps() {
@@ -28,6 +29,8 @@ void CRoomScene::LoadLightMaps() {
     }
   }
 }
+
+void CRoomScene::UpdateFlicker(float dt) { UpdateLightMapFlicker(dt, lightMapFrame, flickerClock, lightMapTarget); }
 
 void LightMapTextureMatrix(const float box[6], const D3DXMATRIX& world, const D3DXMATRIX& view, D3DXMATRIX* out) {
   D3DXMATRIX inverseView;

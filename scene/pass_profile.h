@@ -24,6 +24,8 @@ class PassProfile {
   // Whether the graphics layer counts draws; without, draws and triangles stay 0.
   bool HasCounters() const { return hasCounters; }
   const std::vector<Pass>& Passes() const { return passes; }
+  // Forgets what was measured so far (the first frame, which compiles and uploads).
+  void Reset() { passes.clear(); }
 
  private:
   friend class ProfiledPass;

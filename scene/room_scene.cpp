@@ -92,6 +92,7 @@ HRESULT CRoomScene::FrameMove(float dt) {
   roomScene->FrameMove(dt);
   torches->FrameMove(dt);
   for (CFrameMesh& object : allMeshes) object.RefreshCells();
+  UpdateFlicker(dt);
   for (CParticleSystem& plume : smoke) plume.FrameMove(dt);
   return 0;
 }

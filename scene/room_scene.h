@@ -53,6 +53,7 @@ class CRoomScene {
 
   // The light maps (light_maps.cpp).
   void LoadLightMaps();
+  void UpdateFlicker(float dt);
   void SetLightMapProjection(const CFrameMesh& object);
   HRESULT RenderLightMapped();
   // Sets the flicker state, for tests that start it from a known place.
