@@ -1,16 +1,16 @@
 #include "app/frame_capture.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include <stb_image_write.h>
-
-#include "effects/random.h"
 
 namespace {
 
@@ -20,12 +20,26 @@ bool ParseInt(const std::string& text, long long minimum, long long maximum, lon
   return ec == std::errc() && p == end && *value >= minimum && *value <= maximum;
 }
 
-bool ParseSeconds(const std::string& text, double* value) {
+// Seconds above 0 and at most `maximum`.
+bool ParseSeconds(const std::string& text, double maximum, double* value) {
   if (text.empty()) return false;
   char* end = nullptr;
   errno = 0;
-  *value = std::strtod(text.c_str(), &end);
-  return errno == 0 && end == text.c_str() + text.size() && *value > 0.0 && *value <= 10.0;
+  const double seconds = std::strtod(text.c_str(), &end);
+  if (errno != 0 || end != text.c_str() + text.size() || !(seconds > 0.0) || seconds > maximum) return false;
+  *value = seconds;
+  return true;
+}
+
+// HH:MM:SS, 24-hour, into seconds after midnight.
+bool ParseClock(const std::string& text, int* seconds) {
+  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return false;
+  long long h = 0, m = 0, s = 0;
+  if (!ParseInt(text.substr(0, 2), 0, 23, &h) || !ParseInt(text.substr(3, 2), 0, 59, &m) ||
+      !ParseInt(text.substr(6, 2), 0, 59, &s))
+    return false;
+  *seconds = static_cast<int>(h * 3600 + m * 60 + s);
+  return true;
 }
 
 bool ParseSize(const std::string& text, int* width, int* height) {
@@ -47,7 +61,9 @@ unsigned char Expand(DWORD value, int bits) { return static_cast<unsigned char>(
 bool ParseCaptureOptions(std::vector<std::string>& args, CaptureOptions* options, std::string* error) {
   std::vector<std::string> rest;
   bool framesGiven = false;
-  bool otherGiven = false;
+  bool benchGiven = false;
+  std::string captureOnly;  // the first option that needs --capture
+  std::string shared;       // the first option that needs --capture or --bench
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg.rfind("--", 0) != 0) {
@@ -62,7 +78,9 @@ bool ParseCaptureOptions(std::vector<std::string>& args, CaptureOptions* options
       value = arg.substr(eq + 1);
       hasValue = true;
     }
-    if (name != "--capture" && name != "--frames" && name != "--dt" && name != "--size" && name != "--seed") {
+    static const char* const kKnown[] = {"--capture", "--bench", "--frames", "--dt",   "--every",
+                                         "--size",    "--seed",  "--time",   "--trace"};
+    if (std::find(std::begin(kKnown), std::end(kKnown), name) == std::end(kKnown)) {
       *error = "unknown option '" + name + "'";
       return false;
     }
@@ -81,6 +99,12 @@ bool ParseCaptureOptions(std::vector<std::string>& args, CaptureOptions* options
       }
       options->enabled = true;
       options->directory = value;
+    } else if (name == "--bench") {
+      if (!ParseSeconds(value, 3600.0, &options->benchSeconds)) {
+        *error = "'--bench " + value + "': expected seconds to measure, above 0 and at most 3600";
+        return false;
+      }
+      benchGiven = true;
     } else if (name == "--frames") {
       if (!ParseInt(value, 1, 1000000, &number)) {
         *error = "'--frames " + value + "': expected a whole number of frames from 1 to 1000000";
@@ -89,28 +113,55 @@ bool ParseCaptureOptions(std::vector<std::string>& args, CaptureOptions* options
       options->frames = static_cast<int>(number);
       framesGiven = true;
     } else if (name == "--dt") {
-      if (!ParseSeconds(value, &options->frameStep)) {
+      if (!ParseSeconds(value, 10.0, &options->frameStep)) {
         *error = "'--dt " + value + "': expected seconds per frame, above 0 and at most 10";
         return false;
       }
-      otherGiven = true;
+    } else if (name == "--every") {
+      if (!ParseInt(value, 1, 1000000, &number)) {
+        *error = "'--every " + value + "': expected a whole number of frames from 1 to 1000000";
+        return false;
+      }
+      options->every = static_cast<int>(number);
     } else if (name == "--size") {
       if (!ParseSize(value, &options->width, &options->height)) {
         *error = "'--size " + value + "': expected WIDTHxHEIGHT, for example 800x600";
         return false;
       }
-      otherGiven = true;
-    } else {
+    } else if (name == "--seed") {
       if (!ParseInt(value, 0, 0xFFFFFFFFll, &number)) {
         *error = "'--seed " + value + "': expected a whole number from 0 to 4294967295";
         return false;
       }
       options->seed = static_cast<unsigned>(number);
-      otherGiven = true;
+    } else if (name == "--time") {
+      int seconds = 0;
+      if (!ParseClock(value, &seconds)) {
+        *error = "'--time " + value + "': expected a time of day as HH:MM:SS, for example 21:30:00";
+        return false;
+      }
+      options->clockStart = seconds;
+    } else {
+      if (value.empty()) {
+        *error = "option '--trace' needs a file";
+        return false;
+      }
+      options->tracePath = value;
     }
+    const bool needsCapture = name == "--frames" || name == "--dt" || name == "--every";
+    if (needsCapture && captureOnly.empty()) captureOnly = name;
+    if (!needsCapture && name != "--capture" && name != "--bench" && shared.empty()) shared = name;
   }
-  if (!options->enabled && (framesGiven || otherGiven)) {
-    *error = "--frames, --dt, --size and --seed only go with --capture DIR";
+  if (options->enabled && benchGiven) {
+    *error = "--capture and --bench are two different runs: give one of them";
+    return false;
+  }
+  if (!options->enabled && !captureOnly.empty()) {
+    *error = captureOnly + ": --frames, --dt and --every only go with --capture DIR";
+    return false;
+  }
+  if (!options->enabled && !benchGiven && !shared.empty()) {
+    *error = shared + ": --size, --seed, --time and --trace only go with --capture DIR or --bench SECONDS";
     return false;
   }
   if (options->enabled && !framesGiven) {
@@ -134,10 +185,6 @@ bool FrameCapture::Prepare() {
   return true;
 }
 
-void FrameCapture::ReplaceSeed() const {
-  if (options.seed) crt::srand(*options.seed);
-}
-
 void FrameCapture::Fail(const std::string& reason) {
   failed = true;
   error = reason;
@@ -145,6 +192,8 @@ void FrameCapture::Fail(const std::string& reason) {
 
 void FrameCapture::CaptureFrame(IDirect3DDevice8* device) {
   if (Finished()) return;
+  const int index = taken++;
+  if (index % options.every != 0) return;
   std::vector<unsigned char> rgba;
   UINT width = 0;
   UINT height = 0;
@@ -156,7 +205,7 @@ void FrameCapture::CaptureFrame(IDirect3DDevice8* device) {
     return;
   }
   char name[32];
-  std::snprintf(name, sizeof name, "frame_%04d.png", written);
+  std::snprintf(name, sizeof name, "frame_%04d.png", index);
   const std::string path = (std::filesystem::path(options.directory) / name).string();
   if (!stbi_write_png(path.c_str(), static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
                       static_cast<int>(width) * 4)) {

@@ -1,5 +1,6 @@
-// Headless capture: the test run with a fixed frame step, every presented
-// frame written as DIR/frame_0000.png, ... and the run ended after N frames.
+// Headless runs: the capture (the test run with a fixed frame step, room frames
+// written as DIR/frame_0000.png, ... and the run ended after N frames) and the
+// switches it shares with the benchmark.
 #pragma once
 
 #include <optional>
@@ -13,15 +14,20 @@ struct CaptureOptions {
   std::string directory;
   int frames = 0;
   double frameStep = 1.0 / 30.0;  // seconds
+  int every = 1;                  // only every K-th frame is written
   int width = 600;                // test window's client size
   int height = 400;
   std::optional<unsigned> seed;   // replaces the clock-based seed
+  std::optional<int> clockStart;  // --time, seconds after midnight
+  std::string tracePath;          // --trace; empty: no trace
+  double benchSeconds = 0.0;      // --bench; 0: no benchmark
 };
 
-// Takes the capture options (--capture DIR --frames N [--dt S] [--size WxH]
-// [--seed N], either "--name value" or "--name=value") out of args and leaves
-// the saver's own switches. False with *error set for an unknown option, a
-// missing or malformed value, or --frames/--dt/--size without --capture.
+// Takes the headless options (--capture DIR --frames N [--dt S] [--every K], or
+// --bench SECONDS; either with [--size WxH] [--seed N] [--time HH:MM:SS]
+// [--trace FILE]; "--name value" or "--name=value") out of args and leaves the
+// saver's own switches. False with *error set (one line) for an unknown option,
+// a missing or malformed value, or an option without the mode it belongs to.
 bool ParseCaptureOptions(std::vector<std::string>& args, CaptureOptions* options, std::string* error);
 
 class FrameCapture {
@@ -30,20 +36,22 @@ class FrameCapture {
 
   // Creates the output folder; false with the reason in Error().
   bool Prepare();
-  // Seeds the random generator when a seed was given.
-  void ReplaceSeed() const;
-  // Writes the device's back buffer as the next frame.
+  // Takes the next room frame: the device's back buffer is written when its index
+  // is a multiple of --every.
   void CaptureFrame(IDirect3DDevice8* device);
 
-  bool Finished() const { return failed || written >= options.frames; }
+  bool Finished() const { return failed || taken >= options.frames; }
   bool Failed() const { return failed; }
   int FramesWritten() const { return written; }
+  // Room frames taken so far, written or not.
+  int FramesTaken() const { return taken; }
   const std::string& Error() const { return error; }
 
  private:
   void Fail(const std::string& reason);
 
   CaptureOptions options;
+  int taken = 0;
   int written = 0;
   bool failed = false;
   std::string error;

@@ -1,12 +1,15 @@
-// The executable's entry point: the capture options are taken out, the rest
+// The executable's entry point: the headless options are taken out, the rest
 // of the command line goes to the saver exactly as Windows would pass it.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/frame_bench.h"
 #include "app/frame_capture.h"
 #include "app/frame_timer.h"
+#include "app/frame_trace.h"
 #include "app/room_saver.h"
 #include "platform/win32.h"
 
@@ -16,7 +19,15 @@ CRoomSaver theSaver;
 
 constexpr char kUsage[] =
     "usage: velmora3d [/c | /s | /t | /p HWND | /a HWND]\n"
-    "       velmora3d /t --capture DIR --frames N [--dt SECONDS] [--size WxH] [--seed N]\n";
+    "       velmora3d /t --capture DIR --frames N [--dt SECONDS] [--every K] [--size WxH] [--seed N]\n"
+    "                    [--time HH:MM:SS] [--trace FILE]\n"
+    "       velmora3d /t --bench SECONDS [--size WxH] [--seed N] [--time HH:MM:SS] [--trace FILE]\n";
+
+unsigned long long PeakResidentBytes() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+  return counters.PeakWorkingSetSize;
+}
 
 }  // namespace
 
@@ -27,6 +38,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 }
 
 int main(int argc, char** argv) {
+  const FrameBench::Clock::time_point processStart = FrameBench::Clock::now();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "--help") {
     std::printf("%s", kUsage);
@@ -35,7 +47,7 @@ int main(int argc, char** argv) {
   CaptureOptions options;
   std::string error;
   if (!ParseCaptureOptions(args, &options, &error)) {
-    std::fprintf(stderr, "velmora3d: %s\n%s", error.c_str(), kUsage);
+    std::fprintf(stderr, "velmora3d: %s (velmora3d --help lists the switches)\n", error.c_str());
     return 2;
   }
 
@@ -44,27 +56,61 @@ int main(int argc, char** argv) {
   for (const std::string& arg : args) saverArgs.push_back(arg.c_str());
   platform::win32::SetCommandLineFromArgv(static_cast<int>(saverArgs.size()), saverArgs.data());
 
-  FrameCapture capture(options);
-  if (options.enabled) {
+  const bool headless = options.enabled || options.benchSeconds > 0.0;
+  if (headless) {
     HWND unusedParent = nullptr;
     if (::ParseCommandLine(GetCommandLineA(), &unusedParent) != Test) {
-      std::fprintf(stderr, "velmora3d: --capture runs the test mode: add the /t switch\n%s", kUsage);
+      std::fprintf(stderr, "velmora3d: %s runs the test mode: add the /t switch\n",
+                   options.enabled ? "--capture" : "--bench");
       return 2;
     }
+  }
+
+  FrameCapture capture(options);
+  if (options.enabled) {
     if (!capture.Prepare()) {
       std::fprintf(stderr, "velmora3d: %s\n", capture.Error().c_str());
       return 1;
     }
     FrameTimer::Instance().SetFixedStep(options.frameStep);
-    theSaver.SetTestClientSize(options.width, options.height);
     theSaver.SetCapture(&capture);
+  }
+  FrameTrace trace;
+  if (!options.tracePath.empty()) {
+    if (!trace.Open(options.tracePath)) {
+      std::fprintf(stderr, "velmora3d: %s\n", trace.Error().c_str());
+      return 1;
+    }
+    theSaver.SetTrace(&trace);
+  }
+  std::unique_ptr<FrameBench> bench;
+  if (options.benchSeconds > 0.0) {
+    bench = std::make_unique<FrameBench>(options.benchSeconds, processStart);
+    theSaver.SetBench(bench.get());
+  }
+  if (headless) {
+    theSaver.SetTestClientSize(options.width, options.height);
     theSaver.SetUncappedFrames(true);
+    if (options.seed) theSaver.ReplaceSeed(*options.seed);
+    if (options.clockStart) theSaver.SetClockStart(*options.clockStart);
   }
 
   const int result = WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWNORMAL);
+  if (!trace.Close()) {
+    std::fprintf(stderr, "velmora3d: %s\n", trace.Error().c_str());
+    return 1;
+  }
+  if (bench) {
+    if (!bench->Finished()) {
+      std::fprintf(stderr, "velmora3d: the benchmark ended before its %g seconds had run\n", options.benchSeconds);
+      return 1;
+    }
+    std::printf("%s\n", bench->Report(PeakResidentBytes()).c_str());
+    return result;
+  }
   if (!options.enabled) return result;
-  if (capture.Failed() || capture.FramesWritten() < options.frames) {
-    std::fprintf(stderr, "velmora3d: capture stopped after %d of %d frames: %s\n", capture.FramesWritten(),
+  if (capture.Failed() || capture.FramesTaken() < options.frames) {
+    std::fprintf(stderr, "velmora3d: capture stopped after %d of %d frames: %s\n", capture.FramesTaken(),
                  options.frames, capture.Failed() ? capture.Error().c_str() : "the saver ended early");
     return 1;
   }

@@ -1,15 +1,29 @@
 #include "app/room_saver.h"
 
-#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "app/device_state.h"
+#include "app/frame_bench.h"
 #include "app/frame_timer.h"
+#include "app/frame_trace.h"
 #include "d3d/vertex_buffer_pool.h"
+#include "platform/d3d8_stats.h"
+#include "scene/pass_profile.h"
 
 namespace {
 
 // A stall never moves the room on by more than this, in seconds.
 constexpr double kMaxFrameStep = 0.2;
+constexpr char kTracksName[] = "Cam_Tracks.bin";
+
+typedef std::chrono::steady_clock Clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 }  // namespace
 
@@ -54,31 +68,128 @@ HRESULT CRoomSaver::RestoreDeviceState(IDirect3DDevice8* target) {
 HRESULT CRoomSaver::LoadScene(IDirect3DDevice8* target) {
   VertexBufferPool::Instance().Init(target, mainWindow);
   SetSceneArchiveKey(settings.archiveKeys.sceneArchive.c_str());
+  BYTE* bytes = nullptr;
+  DWORD size = 0;
+  if (ExtractSceneFile(kTracksName, &bytes, &size)) {
+    // Tracks the player cannot fly are dropped; the run says which.
+    for (const std::string& dropped : trackPlayer.Load(kTracksName, bytes, size)) {
+      log.Write(dropped);
+      std::fprintf(stderr, "velmora3d: %s\n", dropped.c_str());
+    }
+    std::free(bytes);
+  }
+  trackChoice.Reset(trackPlayer.TrackCount());
+  ChooseTrack();
+  if (trackPlayer.TrackCount() > 0) trackPlayer.Start(currentTrack);
   scene->InitDeviceObjects(target);
+  if (bench != nullptr) {
+    bench->AttachDevice(target);
+    scene->SetPassProfile(bench->Profile());
+  }
   FrameTimer::Instance().Start();
   return 0;
 }
 
-HRESULT CRoomSaver::FrameMove(IDirect3DDevice8*, float) {
-  double dt = FrameTimer::Instance().Elapsed();
-  if (dt > kMaxFrameStep) dt = kMaxFrameStep;
+void CRoomSaver::ChooseTrack() {
+  if (trackPlayer.TrackCount() > 0) currentTrack = trackChoice.Choose();
+}
+
+HRESULT CRoomSaver::FrameMove(IDirect3DDevice8* target, float) {
+  const Clock::time_point start = Clock::now();
+  const HRESULT result = StepFrame(target, FrameTimer::Instance().Elapsed());
+  lastSimSeconds = SecondsSince(start);
+  return result;
+}
+
+HRESULT CRoomSaver::StepFrame(IDirect3DDevice8* target, double elapsed) {
+  const double dt = elapsed > kMaxFrameStep ? kMaxFrameStep : elapsed;
   lastStep = static_cast<float>(dt);
   if (dt == 0.0) return 0;
+  if (trackPlayer.TrackCount() > 0) {
+    trackPlayer.Advance(lastStep);
+    if (trackPlayer.Finished()) {
+      CaptureForFade(target);
+      ChooseTrack();
+      trackPlayer.Start(currentTrack);
+    }
+    const D3DXMATRIX view = ViewFromPlayer(trackPlayer);
+    target->SetTransform(D3DTS_VIEW, &view);
+  }
   scene->FrameMove(lastStep);
   crossFade.FrameMove(lastStep);
+  AdvanceClock(dt);
   if (settings.music) sound.UpdateMusic();
   return 0;
 }
 
-HRESULT CRoomSaver::Render(IDirect3DDevice8* target) {
+// Drawn with the view of the previous frame, the last pose of the old track. The
+// capture runs outside the frame's own scene, so it brackets its drawing itself.
+void CRoomSaver::CaptureForFade(IDirect3DDevice8* target) {
+  if (FAILED(crossFade.BeginCapture())) return;
   target->BeginScene();
-  target->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000, 1.0f, 0);
   scene->Render();
-  if (crossFade.Level() > 0.0f) crossFade.Render();
-  DrawOverlay(target);
   target->EndScene();
-  PresentFrame(target);
+  crossFade.EndCapture();
+  crossFade.StartFade();
+}
+
+HRESULT CRoomSaver::Render(IDirect3DDevice8* target) {
+  const Clock::time_point start = Clock::now();
+  PassProfile* profile = bench != nullptr ? bench->Profile() : nullptr;
+  target->BeginScene();
+  {
+    ProfiledPass pass(profile, "clear");
+    target->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000, 1.0f, 0);
+  }
+  scene->Render();
+  if (crossFade.Level() > 0.0f) {
+    ProfiledPass pass(profile, "crossfade");
+    crossFade.Render();
+  }
+  {
+    ProfiledPass pass(profile, "overlay");
+    DrawOverlay(target);
+  }
+  target->EndScene();
+  // The layer's counts start again at each Present.
+  platform::d3d8::DrawCounters counters;
+  const bool counted = platform::d3d8::ReadDrawCounters(target, &counters);
+  {
+    ProfiledPass pass(profile, "present");
+    PresentFrame(target);
+  }
+  RecordFrame(SecondsSince(start), counted ? static_cast<long long>(counters.drawCalls) : -1,
+              counted ? static_cast<long long>(counters.triangles) : -1);
   return 0;
+}
+
+void CRoomSaver::RecordFrame(double renderSeconds, long long draws, long long triangles) {
+  if (trace != nullptr) {
+    TraceRecord record;
+    record.frame = roomFrames;
+    record.dt = lastStep;
+    if (trackPlayer.TrackCount() > 0) {
+      record.track = currentTrack;
+      record.segment = trackPlayer.Segment();
+      const D3DXVECTOR3& eye = trackPlayer.Eye();
+      record.eye[0] = eye.x, record.eye[1] = eye.y, record.eye[2] = eye.z;
+      record.yaw = trackPlayer.Yaw();
+      record.pitch = trackPlayer.Pitch();
+    }
+    record.fade = crossFade.Level();
+    record.lightMapFrame = scene->LightMapFrame();
+    record.light1 = scene->Light1Intensity();
+    record.cells = scene->CellCount();
+    record.visibleCells = scene->VisibleCellCount();
+    record.draws = draws;
+    record.triangles = triangles;
+    trace->Write(record);
+  }
+  if (bench != nullptr) {
+    bench->AddFrame(lastSimSeconds, renderSeconds, draws, triangles, scene->CellCount(), scene->VisibleCellCount());
+    if (bench->Finished()) PostQuitMessage(0);
+  }
+  ++roomFrames;
 }
 
 HRESULT CRoomSaver::FinalCleanup() {

@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "app/frame_capture.h"
 #include "app/frame_timer.h"
+#include "effects/random.h"
 #include "d3d/gamma.h"
 #include "model/texture_store.h"
 #include "platform/d3dx8.h"
@@ -43,7 +44,7 @@ SaverMode CSaverApp::ParseCommandLine(const char* commandLine) {
 
 void CSaverApp::Create(HINSTANCE moduleInstance) {
   PreCreate();
-  if (capture != nullptr) capture->ReplaceSeed();
+  if (replacementSeed) crt::srand(*replacementSeed);
   InitCommonControls();
   instance = moduleInstance;
   mode = ParseCommandLine(GetCommandLineA());

@@ -4,6 +4,8 @@
 // overrides. The loop itself is not virtual.
 #pragma once
 
+#include <optional>
+
 #include "app/saver_log.h"
 #include "app/saver_mode.h"
 #include "d3d/enumeration.h"
@@ -95,8 +97,15 @@ class CSaverApp {
   // the read-outs drawn into the current scene.
   void LoadGlyphTextures(IDirect3DDevice8* device);
   void DrawOverlay(IDirect3DDevice8* device);
-  // The local time as "hh:mm:ss", 24-hour, two digits each.
+  // The clock as "hh:mm:ss", 24-hour, two digits each: the local time, or with a
+  // clock start the start plus the frame time stepped so far.
   void ClockText(char text[9]) const;
+  // Makes the clock start at `secondsOfDay` and run on with AdvanceClock.
+  void SetClockStart(int secondsOfDay) { clockStart = secondsOfDay; }
+  void AdvanceClock(double seconds) { clockStepped += seconds; }
+  // Seeds the random generator with `seed` right after PreCreate, in place of
+  // the seed the scene's constructor took from the clock.
+  void ReplaceSeed(unsigned seed) { replacementSeed = seed; }
 
   // Headless capture: a fixed frame step, each presented frame written out.
   void SetCapture(FrameCapture* frameCapture) { capture = frameCapture; }
@@ -151,6 +160,9 @@ class CSaverApp {
 
  private:
   FrameCapture* capture = nullptr;
+  std::optional<unsigned> replacementSeed;
+  int clockStart = -1;  // seconds after midnight; -1: the local time
+  double clockStepped = 0.0;
   bool uncappedFrames = false;
   int testClientWidth = 600;
   int testClientHeight = 400;

@@ -24,6 +24,17 @@ void CSaverApp::DrawOverlay(IDirect3DDevice8* target) {
 }
 
 void CSaverApp::ClockText(char text[9]) const {
+  if (clockStart >= 0) {
+    const long long seconds = (clockStart + static_cast<long long>(clockStepped)) % 86400;
+    const int fields[3] = {static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                           static_cast<int>(seconds % 60)};
+    for (int i = 0; i < 3; ++i) {
+      text[i * 3] = static_cast<char>('0' + fields[i] / 10);
+      text[i * 3 + 1] = static_cast<char>('0' + fields[i] % 10);
+      text[i * 3 + 2] = i < 2 ? ':' : '\0';
+    }
+    return;
+  }
   const std::time_t now = std::time(nullptr);
   const std::tm* local = std::localtime(&now);
   if (local == nullptr || std::strftime(text, 9, "%H:%M:%S", local) != 8) {

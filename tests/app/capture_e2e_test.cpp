@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/app/process_helpers.h"
 
@@ -117,7 +118,7 @@ TEST(CaptureTest, UnwritableFolderFailsWithTheReason) {
   EXPECT_NE(result.output.find("cannot create the folder"), std::string::npos) << result.output;
 }
 
-TEST(CaptureTest, BadOptionsExitWithStatusTwoAndSayWhy) {
+TEST(CaptureTest, BadOptionsExitWithStatusTwoAndOneLineSayingWhy) {
   const struct {
     const char* arguments;
     const char* says;
@@ -132,8 +133,23 @@ TEST(CaptureTest, BadOptionsExitWithStatusTwoAndSayWhy) {
       {"/t --capture D --frames 2 --size 640", "--size 640"},
       {"/t --capture D --frames 2 --size 0x10", "--size 0x10"},
       {"/t --capture D --frames 2 --seed -4", "--seed -4"},
+      {"/t --capture D --frames 2 --every 0", "--every 0"},
+      {"/t --capture D --frames 2 --time 24:00:00", "--time 24:00:00"},
+      {"/t --capture D --frames 2 --time 7:30", "--time 7:30"},
+      {"/t --capture D --frames 2 --trace=", "needs a file"},
+      {"/t --capture D --frames 2 --bench 3", "two different runs"},
+      {"/t --bench 0", "--bench 0"},
+      {"/t --bench soon", "--bench soon"},
       {"/t --frames 2", "only go with --capture"},
+      {"/t --every 2", "only go with --capture"},
+      {"/t --bench 2 --dt 0.1", "only go with --capture"},
+      {"/t --bench 2 --frames 9", "only go with --capture"},
+      {"/t --seed 3", "only go with --capture DIR or --bench"},
+      {"/t --time 12:00:00", "only go with --capture DIR or --bench"},
+      {"/t --trace T", "only go with --capture DIR or --bench"},
+      {"/t --size 64x64", "only go with --capture DIR or --bench"},
       {"/s --capture D --frames 2", "add the /t switch"},
+      {"/s --bench 2", "add the /t switch"},
   };
   Sandbox box("capture_bad_options");
   for (const auto& c : cases) {
@@ -141,13 +157,80 @@ TEST(CaptureTest, BadOptionsExitWithStatusTwoAndSayWhy) {
                                 c.arguments);
     EXPECT_EQ(result.status, 2) << c.arguments << "\n" << result.output;
     EXPECT_NE(result.output.find(c.says), std::string::npos) << c.arguments << "\n" << result.output;
-    EXPECT_NE(result.output.find("usage: velmora3d"), std::string::npos) << c.arguments;
+    EXPECT_EQ(result.output.find('\n'), result.output.size() - 1) << c.arguments << ": not one line\n"
+                                                                   << result.output;
   }
   EXPECT_FALSE(std::filesystem::exists(box.Dir() / "D"));
+  EXPECT_FALSE(std::filesystem::exists(box.Dir() / "T"));
 
   const auto help = box.Run(box.Env() + " " + Quote(kExe) + " --help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.output.rfind("usage: velmora3d", 0), 0u) << help.output;
+  EXPECT_NE(help.output.find("--bench SECONDS"), std::string::npos) << help.output;
+}
+
+// --every writes every K-th room frame under its own index; the run steps them all.
+TEST(CaptureTest, EveryKthFrameIsWrittenUnderItsIndex) {
+  Sandbox box("capture_every");
+  const auto frames = box.Dir() / "frames";
+  const auto result = box.Run(box.Env() + " " + Quote(kExe) + " /t --capture " + Quote(frames.string()) +
+                              " --frames 5 --every 2 --size 64x48 --seed 3");
+  ASSERT_EQ(result.status, 0) << result.output;
+  for (int i = 0; i < 6; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%04d.png", i);
+    EXPECT_EQ(std::filesystem::exists(frames / name), i % 2 == 0 && i < 5) << name;
+  }
+}
+
+// A run across a track change, read from its trace: one line per room frame, indices
+// from 0, the capped step, and at the change a new track with the fade at 0.8, then 0.75.
+TEST(CaptureTest, TraceAcrossATrackChange) {
+  Sandbox box("capture_trace");
+  const auto trace = box.Dir() / "trace.jsonl";
+  const int frames = 700;
+  const auto result = box.Run(box.Env() + " " + Quote(kExe) + " /t --capture " + Quote((box.Dir() / "f").string()) +
+                              " --frames " + std::to_string(frames) + " --every 100000 --dt 0.5 --size 48x36" +
+                              " --seed 11 --trace " + Quote(trace.string()));
+  ASSERT_EQ(result.status, 0) << result.output;
+  std::ifstream in(trace);
+  std::string line;
+  std::vector<std::string> lines;
+  while (std::getline(in, line)) lines.push_back(line);
+  ASSERT_EQ(static_cast<int>(lines.size()), frames);
+  auto field = [](const std::string& text, const std::string& name) {
+    const size_t at = text.find("\"" + name + "\": ");
+    return at == std::string::npos ? std::string("missing") : text.substr(at + name.size() + 4, 12);
+  };
+  for (const char* name : {"eye", "yaw", "pitch", "segment", "lightMapFrame", "light1", "cells", "visible_cells",
+                           "draws", "triangles"})
+    EXPECT_NE(field(lines[0], name), "missing") << name;
+  int change = -1;
+  for (int i = 0; i < frames; ++i) {
+    EXPECT_EQ(std::stoi(field(lines[i], "frame")), i);
+    EXPECT_NEAR(std::stod(field(lines[i], "dt")), 0.2, 1e-6);
+    if (i > 0 && change < 0 && field(lines[i], "track") != field(lines[i - 1], "track")) change = i;
+  }
+  ASSERT_GT(change, 0) << "no track change in " << frames << " frames";
+  ASSERT_LT(change + 1, frames);
+  EXPECT_EQ(std::stod(field(lines[change - 1], "fade")), 0.0);
+  EXPECT_NEAR(std::stod(field(lines[change], "fade")), 0.8, 1e-6);
+  EXPECT_NEAR(std::stod(field(lines[change + 1], "fade")), 0.75, 1e-6);
+  EXPECT_NE(field(lines[change], "eye"), field(lines[change - 1], "eye"));
+}
+
+// The benchmark's one line with every figure it promises.
+TEST(BenchTest, OneJsonLineOfFigures) {
+  Sandbox box("bench");
+  const auto result = box.Run(box.Env() + " " + Quote(kExe) + " /t --bench 1 --size 64x48 --seed 2");
+  ASSERT_EQ(result.status, 0) << result.output;
+  const size_t open = result.output.find("{\"startup_s\": ");
+  ASSERT_NE(open, std::string::npos) << result.output;
+  for (const char* name : {"seconds", "frames", "fps", "frame_ms_p50", "frame_ms_p95", "sim_ms", "render_ms",
+                           "draws", "triangles", "visible_cells", "cells", "passes", "peak_rss_mb", "lightmapped",
+                           "present"})
+    EXPECT_NE(result.output.find(std::string("\"") + name + "\": ", open), std::string::npos) << name;
+  EXPECT_EQ(result.output.find("null", open), std::string::npos) << result.output;
 }
 
 TEST(ModesTest, ModesWithoutASaverWindowEndQuietly) {

@@ -1,0 +1,155 @@
+// The room saver on a real device with the real media: the frame step's cap and its
+// zero-second frame, the track change with its cross-fade, and device loss during
+// the room.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "app/frame_trace.h"
+#include "app/room_saver.h"
+#include "platform/d3d8/test_hooks.h"
+#include "tests/app/saver_test_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class TestRoomSaver : public CRoomSaver {
+ public:
+  TestRoomSaver() { logSwitch = false; }
+  ~TestRoomSaver() override {
+    Shutdown();
+    if (MainWindow() != nullptr && IsWindow(MainWindow())) DestroyWindow(MainWindow());
+  }
+};
+
+class RoomSaverTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    UseOwnRuntimeDirectory();
+    const char* argv[] = {"velmora3d", "/t"};
+    platform::win32::SetCommandLineFromArgv(2, argv);
+    saver.Create(GetModuleHandleA(nullptr));
+    ASSERT_TRUE(saver.CanRun());
+    ASSERT_EQ(saver.CreateD3DDevice(saver.MainWindow()), 0);
+    saver.LoadScene(saver.Device());
+    ASSERT_GT(saver.TrackPlayer().TrackCount(), 2);
+    ASSERT_FALSE(saver.Scene()->AllMeshes().empty());
+  }
+
+  D3DXMATRIX View() {
+    D3DXMATRIX view;
+    saver.Device()->GetTransform(D3DTS_VIEW, &view);
+    return view;
+  }
+
+  TestRoomSaver saver;
+};
+
+TEST_F(RoomSaverTest, AZeroSecondFrameTouchesNothingAndStallsAreCapped) {
+  IDirect3DDevice8* device = saver.Device();
+  saver.StepFrame(device, 0.1);
+  const float time = saver.Scene()->Time();
+  const D3DXVECTOR3 eye = saver.TrackPlayer().Eye();
+  const float covered = saver.TrackPlayer().Covered();
+  const D3DXMATRIX view = View();
+
+  saver.StepFrame(device, 0.0);
+  EXPECT_EQ(saver.LastStep(), 0.0f);
+  EXPECT_EQ(saver.Scene()->Time(), time);
+  EXPECT_EQ(saver.TrackPlayer().Covered(), covered);
+  EXPECT_EQ(std::memcmp(&saver.TrackPlayer().Eye(), &eye, sizeof eye), 0);
+  const D3DXMATRIX after = View();
+  EXPECT_EQ(std::memcmp(&after, &view, sizeof view), 0);
+
+  // A five-second stall moves everything by 0.2 s.
+  saver.StepFrame(device, 5.0);
+  EXPECT_FLOAT_EQ(saver.LastStep(), 0.2f);
+  EXPECT_NEAR(saver.Scene()->Time(), time + 0.2f, 1e-5f);
+}
+
+// At a track change the old view is captured and the fade starts: 0.8 in that very
+// frame at 0.2 s a frame, then 0.75.
+TEST_F(RoomSaverTest, ATrackChangeStartsTheCrossFade) {
+  IDirect3DDevice8* device = saver.Device();
+  const int first = saver.CurrentTrack();
+  int frames = 0;
+  while (saver.CurrentTrack() == first && frames < 3000) {
+    saver.StepFrame(device, 0.2);
+    ++frames;
+    if (saver.CurrentTrack() == first) {
+      ASSERT_EQ(saver.CrossFade().Level(), 0.0f) << frames;
+    }
+  }
+  ASSERT_NE(saver.CurrentTrack(), first) << "no track change in " << frames << " frames";
+  EXPECT_NEAR(saver.CrossFade().Level(), 0.8f, 1e-5f);
+  saver.StepFrame(device, 0.2);
+  EXPECT_NEAR(saver.CrossFade().Level(), 0.75f, 1e-5f);
+  // The room drawn into the snapshot left the back buffer as the target.
+  IDirect3DSurface8* target = nullptr;
+  IDirect3DSurface8* back = nullptr;
+  device->GetRenderTarget(&target);
+  device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+  EXPECT_EQ(target, back);
+  target->Release();
+  back->Release();
+}
+
+// 100 losses and resets: every reset succeeds (nothing of the default pool is left
+// behind), memory does not grow, and the frame after each draws the room.
+TEST_F(RoomSaverTest, DeviceLossAndResetDuringTheRoom) {
+  IDirect3DDevice8* device = saver.Device();
+  const auto dir = velmora::test::FreshTestDir("room_saver_reset");
+  FrameTrace trace;
+  ASSERT_TRUE(trace.Open((dir / "trace.jsonl").string()));
+  saver.SetTrace(&trace);
+  auto cycle = [&] {
+    platform::d3d8::SetDeviceLostForTest(device, true);
+    EXPECT_EQ(saver.Step(), D3DERR_DEVICELOST);
+    platform::d3d8::SetDeviceLostForTest(device, false);
+    EXPECT_EQ(saver.Step(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(saver.Step(), 0);
+  };
+  for (int i = 0; i < 10; ++i) cycle();
+  PROCESS_MEMORY_COUNTERS before{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+  for (int i = 0; i < 90; ++i) cycle();
+  PROCESS_MEMORY_COUNTERS after{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+  EXPECT_LT(after.WorkingSetSize, before.WorkingSetSize + (16u << 20));
+  saver.SetTrace(nullptr);
+  ASSERT_TRUE(trace.Close());
+
+  std::ifstream in(dir / "trace.jsonl");
+  std::string line;
+  int lines = 0;
+  while (std::getline(in, line)) {
+    ++lines;
+    const size_t at = line.find("\"triangles\": ");
+    ASSERT_NE(at, std::string::npos) << line;
+    EXPECT_GT(std::stoll(line.substr(at + 13)), 1000) << "frame " << lines << " drew nothing";
+  }
+  EXPECT_EQ(lines, 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SaverClock, GivenStartRunsOnWithTheFrameSteps) {
+  TestSaver saver;
+  char text[9];
+  saver.SetClockStart(23 * 3600 + 59 * 60 + 58);
+  saver.ClockText(text);
+  EXPECT_STREQ(text, "23:59:58");
+  saver.AdvanceClock(0.9);
+  saver.ClockText(text);
+  EXPECT_STREQ(text, "23:59:58");  // whole seconds only
+  saver.AdvanceClock(2.6);
+  saver.ClockText(text);
+  EXPECT_STREQ(text, "00:00:01");  // past midnight
+}
+
+}  // namespace
