@@ -1,9 +1,9 @@
 #include "scene/glow.h"
 
-#include <chrono>
 #include <cstring>
 
 #include "platform/d3dx8.h"
+#include "scene/pass_profile.h"
 
 namespace {
 
@@ -13,10 +13,6 @@ template <typename T>
 void ReleaseAndNull(T*& p) {
   if (p) p->Release();
   p = nullptr;
-}
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
@@ -73,18 +69,18 @@ HRESULT CGlowEffect::End() {
   ReleaseAndNull(savedDepth);
   if (FAILED(hr)) return hr;
 
-  auto start = std::chrono::steady_clock::now();
-  ReadBack();
-  timings.readBack += SecondsSince(start);
-  if (passCount > 0) {
-    start = std::chrono::steady_clock::now();
-    BlurGlowPlanes(planes, passCount);
-    timings.blur += SecondsSince(start);
-    start = std::chrono::steady_clock::now();
-    Upload();
-    timings.upload += SecondsSince(start);
+  {
+    ProfiledPass pass(passProfile, "glow_readback");
+    ReadBack();
   }
-  ++timings.frames;
+  if (passCount > 0) {
+    {
+      ProfiledPass pass(passProfile, "glow_blur");
+      BlurGlowPlanes(planes, passCount);
+    }
+    ProfiledPass pass(passProfile, "glow_upload");
+    Upload();
+  }
   return 0;
 }
 

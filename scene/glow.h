@@ -7,13 +7,7 @@
 #include "platform/d3d8.h"
 #include "scene/glow_blur.h"
 
-// Seconds spent in End's three stages, summed over the frames counted.
-struct GlowTimings {
-  double readBack = 0.0;
-  double blur = 0.0;
-  double upload = 0.0;
-  int frames = 0;
-};
+class PassProfile;
 
 class CGlowEffect {
  public:
@@ -23,6 +17,8 @@ class CGlowEffect {
   CGlowEffect& operator=(const CGlowEffect&) = delete;
 
   void SetPassCount(int n) { passCount = n; }
+  // End's read-back, blur and upload are measured into this profile (none when null).
+  void SetPassProfile(PassProfile* profile) { passProfile = profile; }
   HRESULT InitDeviceObjects(IDirect3DDevice8* device);
   // Redirects drawing to the glow target (with the main depth buffer) and clears it.
   HRESULT Begin();
@@ -37,7 +33,6 @@ class CGlowEffect {
   int PassCount() const { return passCount; }
   GlowPlanes& Planes() { return planes; }
   IDirect3DTexture8* Texture() const { return texture; }
-  const GlowTimings& Timings() const { return timings; }
 
  private:
   struct QuadVertex {
@@ -58,5 +53,5 @@ class CGlowEffect {
   IDirect3DSurface8* savedTarget = nullptr;
   IDirect3DSurface8* target = nullptr;
   IDirect3DSurface8* savedDepth = nullptr;
-  GlowTimings timings;
+  PassProfile* passProfile = nullptr;  // not owned
 };

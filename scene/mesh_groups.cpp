@@ -94,4 +94,5 @@ void CRoomScene::BuildRestGroup() {
   RemoveGroup(restGroup, gemGroup);
   RemoveGroup(restGroup, dragonGroup);
   RemoveGroup(restGroup, lightMappedGroup);
+  RemoveGroup(restGroup, banner->Banners());  // the banner draws its own
 }

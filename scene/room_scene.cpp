@@ -22,11 +22,16 @@ const float (*CellCorners(const float* cellBox))[3] { return reinterpret_cast<co
 CRoomScene::CRoomScene() {
   roomScene = new CXFileScene();
   torches = new CTorches();
+  banner = new CBanner();
+  lightRays = new CLightRays("ray.jpg");
+  glow = new CGlowEffect();
   camera = new CCamera(1.3333334f, 0.7853982f, 10.0f, 1500.0f);
   roomScene->SetTextureLoader(LoadSceneTexture);
+  lightRays->SetTextureLoader(LoadSceneTexture);
   torches->SetTextureLoader(LoadSceneTexture);
   for (CParticleSystem& plume : smoke) plume.SetTextureLoader(LoadSceneTexture);
   crt::srand(static_cast<unsigned int>(std::time(nullptr)));
+  glow->SetPassCount(2);
 }
 
 CRoomScene::~CRoomScene() {
@@ -34,8 +39,14 @@ CRoomScene::~CRoomScene() {
   roomScene = nullptr;
   delete torches;
   torches = nullptr;
+  delete banner;
+  banner = nullptr;
+  delete lightRays;
+  lightRays = nullptr;
   delete camera;
   camera = nullptr;
+  delete glow;
+  glow = nullptr;
 }
 
 HRESULT CRoomScene::InitDeviceObjects(IDirect3DDevice8* target) {
@@ -71,8 +82,14 @@ HRESULT CRoomScene::InitDeviceObjects(IDirect3DDevice8* target) {
   // The torches' results are not acted on: without the halo texture the flames still burn.
   torches->InitDeviceObjects(device);
   torches->FindMeshes(allMeshes);
+  banner->FindBanners(allMeshes);
+  lightRays->InitDeviceObjects(device);
+  lightRays->FindCage(allMeshes);
 
   camera->SetDevice(device);
+
+  hr = glow->InitDeviceObjects(device);
+  if (FAILED(hr)) return hr;
 
   BuildModelGroups();
   LoadLightMaps();
@@ -91,6 +108,7 @@ HRESULT CRoomScene::FrameMove(float dt) {
   if (time > kSceneClockWrap) time -= kSceneClockWrap;
   roomScene->FrameMove(dt);
   torches->FrameMove(dt);
+  banner->FrameMove(dt);
   for (CFrameMesh& object : allMeshes) object.RefreshCells();
   UpdateFlicker(dt);
   for (CParticleSystem& plume : smoke) plume.FrameMove(dt);
@@ -202,8 +220,11 @@ HRESULT CRoomScene::Render() {
     DrawGroup(gemGroup, true, true);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   }
-  // The effects draw here, in order: banner, flames, smoke, light rays, then the glow
-  // pass and its composite.
+  {
+    ProfiledPass pass(passProfile, "banner");
+    banner->CullSubsets(*camera);
+    banner->Render(device);
+  }
   {
     ProfiledPass pass(passProfile, "flames");
     // One flame simulation, drawn only at the torches and fireplaces the camera may see.
@@ -219,10 +240,53 @@ HRESULT CRoomScene::Render() {
     device->SetTransform(D3DTS_WORLD, &placement);
     for (CParticleSystem& plume : smoke) plume.Render(device);
   }
+  {
+    ProfiledPass pass(passProfile, "rays");
+    lightRays->Render();
+  }
+  RenderGlowPass();
+  {
+    ProfiledPass pass(passProfile, "compose");
+    glow->Compose();
+  }
 
   device->SetTransform(D3DTS_WORLD, &savedWorld);
   device->SetTransform(D3DTS_VIEW, &savedView);
   return 0;
+}
+
+// Gold, gems and halos lit with a bright specular material into the glow target; the
+// occluders and the dragon go in depth only, so that they hide what glows behind them.
+void CRoomScene::RenderGlowPass() {
+  {
+    ProfiledPass pass(passProfile, "glow");
+    if (FAILED(glow->Begin())) return;
+    D3DMATERIAL8 material{};
+    material.Diffuse = material.Ambient = {0.1f, 0.0f, 0.0f, 1.0f};
+    material.Specular = {0.99f, 0.99f, 0.7f, 1.0f};
+    material.Power = 20.0f;
+    device->SetMaterial(&material);
+    device->SetTexture(0, nullptr);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    DrawGroup(occluderGroup, false, false, &material);
+    SetupLights();
+    DrawGroup(dragonGroup, true, true);
+
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, 15);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+    DrawGroup(goldGroup, false, false, &material);
+    // The first gem glints green, every later one red.
+    material.Specular = {0.5f, 0.99f, 0.5f, 1.0f};
+    for (CFrameMesh* gem : gemGroup) {
+      device->SetTransform(D3DTS_WORLD, &gem->GetWorldMatrix());
+      gem->DrawSubsets(device, false, false, &material);
+      material.Specular = {0.99f, 0.5f, 0.5f, 1.0f};
+    }
+    torches->RenderHalos();
+  }
+  glow->End();
 }
 
 HRESULT CRoomScene::DeleteDeviceObjects() {
@@ -232,13 +296,19 @@ HRESULT CRoomScene::DeleteDeviceObjects() {
     lightMap = nullptr;
   }
   torches->DeleteDeviceObjects();
+  lightRays->DeleteDeviceObjects();
+  glow->DeleteDeviceObjects();
   for (CParticleSystem& plume : smoke) plume.DeleteDeviceObjects();
   return 0;
 }
 
 HRESULT CRoomScene::InvalidateDeviceObjects() {
   roomScene->InvalidateSkinnedMeshes();
+  glow->InvalidateDeviceObjects();
   return 0;
 }
 
-HRESULT CRoomScene::RestoreDeviceObjects() { return 0; }
+HRESULT CRoomScene::RestoreDeviceObjects() {
+  glow->RestoreDeviceObjects();  // without its target the glow pass is skipped
+  return 0;
+}

@@ -6,12 +6,15 @@
 
 #include <vector>
 
+#include "effects/banner.h"
+#include "effects/light_rays.h"
 #include "effects/particle_system.h"
 #include "effects/torches.h"
 #include "model/frame_mesh.h"
 #include "model/xfile_scene.h"
 #include "platform/d3d8.h"
 #include "scene/camera.h"
+#include "scene/glow.h"
 
 class PassProfile;
 
@@ -62,7 +65,10 @@ class CRoomScene {
   }
 
   // Per-pass figures for the benchmark; null (the default) measures nothing.
-  void SetPassProfile(PassProfile* profile) { passProfile = profile; }
+  void SetPassProfile(PassProfile* profile) {
+    passProfile = profile;
+    glow->SetPassProfile(profile);
+  }
 
   // Read access for the trace, the benchmark and tests.
   float Time() const { return time; }
@@ -90,12 +96,16 @@ class CRoomScene {
   int VisibleFlameCount() const { return torches->CountVisibleFlames(); }
   // Live particles of every system: the flame's main and core and the two plumes.
   unsigned ParticleCount() const;
+  const CBanner& Banner() const { return *banner; }
+  const CLightRays& LightRays() const { return *lightRays; }
+  const CGlowEffect& Glow() const { return *glow; }
 
  private:
   void BuildModelGroups();
   void BuildLightMappedGroups();
   void BuildRestGroup();
   void CullCells();
+  void RenderGlowPass();
 
   IDirect3DDevice8* device = nullptr;
   float time = 0.0f;
@@ -103,6 +113,9 @@ class CRoomScene {
   CTorches* torches = nullptr;
   // The two smoke plumes, A then B (effects/smoke.h).
   CParticleSystem smoke[2]{CParticleSystem("flame.tga"), CParticleSystem("flame.tga")};
+  CBanner* banner = nullptr;
+  CLightRays* lightRays = nullptr;
+  CGlowEffect* glow = nullptr;
   CCamera* camera = nullptr;
   IDirect3DTexture8* lightMaps[kLightMapSlots] = {};
   int lightMapFrame = 0;
