@@ -40,6 +40,8 @@ std::string TraceLine(const TraceRecord& r) {
   AppendNumber(fields, "light1", r.light1);
   AppendNumber(fields, "cells", r.cells);
   AppendNumber(fields, "visible_cells", r.visibleCells);
+  AppendNumber(fields, "flames_visible", r.flamesVisible);
+  AppendCount(fields, "particles", r.particles);
   AppendCount(fields, "draws", r.draws);
   AppendCount(fields, "triangles", r.triangles);
   return "{" + fields + "}";

@@ -20,6 +20,8 @@ struct TraceRecord {
   float light1 = 0.0f;
   int cells = 0;
   int visibleCells = 0;
+  int flamesVisible = 0;  // torch and fireplace flames whose visible flag the frame set
+  long long particles = 0;  // live particles of all systems
   long long draws = -1;
   long long triangles = -1;
 };

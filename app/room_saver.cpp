@@ -181,6 +181,8 @@ void CRoomSaver::RecordFrame(double renderSeconds, long long draws, long long tr
     record.light1 = scene->Light1Intensity();
     record.cells = scene->CellCount();
     record.visibleCells = scene->VisibleCellCount();
+    record.flamesVisible = scene->VisibleFlameCount();
+    record.particles = scene->ParticleCount();
     record.draws = draws;
     record.triangles = triangles;
     trace->Write(record);

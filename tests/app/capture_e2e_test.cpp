@@ -203,8 +203,10 @@ TEST(CaptureTest, TraceAcrossATrackChange) {
     return at == std::string::npos ? std::string("missing") : text.substr(at + name.size() + 4, 12);
   };
   for (const char* name : {"eye", "yaw", "pitch", "segment", "lightMapFrame", "light1", "cells", "visible_cells",
-                           "draws", "triangles"})
+                           "flames_visible", "particles", "draws", "triangles"})
     EXPECT_NE(field(lines[0], name), "missing") << name;
+  // The fires burn from the first frame: the plumes at least have puffs after a few steps.
+  EXPECT_GT(std::stoi(field(lines[10], "particles")), 0);
   int change = -1;
   for (int i = 0; i < frames; ++i) {
     EXPECT_EQ(std::stoi(field(lines[i], "frame")), i);
