@@ -15,6 +15,18 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 class TestRoomSaver : public CRoomSaver {
  public:
   TestRoomSaver() { logSwitch = false; }
@@ -118,7 +130,11 @@ TEST_F(RoomSaverTest, DeviceLossAndResetDuringTheRoom) {
   for (int i = 0; i < 90; ++i) cycle();
   PROCESS_MEMORY_COUNTERS after{};
   GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
-  EXPECT_LT(after.WorkingSetSize, before.WorkingSetSize + (16u << 20));
+  // AddressSanitizer keeps freed blocks resident in its quarantine, so only a build
+  // without it can tell a leak from churn.
+  if (!kAddressSanitizer) {
+    EXPECT_LT(after.WorkingSetSize, before.WorkingSetSize + (16u << 20));
+  }
   saver.SetTrace(nullptr);
   ASSERT_TRUE(trace.Close());
 
