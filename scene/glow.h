@@ -32,6 +32,7 @@ class CGlowEffect {
 
   int PassCount() const { return passCount; }
   GlowPlanes& Planes() { return planes; }
+  const GlowPlanes& Planes() const { return planes; }
   IDirect3DTexture8* Texture() const { return texture; }
 
  private:
