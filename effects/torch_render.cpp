@@ -1,5 +1,6 @@
 // CTorches' drawing: the flames at every visible fire and the halos over all of them.
 #include "effects/billboard.h"
+#include "effects/effect_states.h"
 #include "effects/effect_texture.h"
 #include "effects/torches.h"
 
@@ -78,15 +79,7 @@ HRESULT CTorches::RenderHalos() {
 
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
   device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  SetAdditiveEffectStates(device);
   device->SetVertexShader(kEffectVertexFvf);
   device->SetTexture(0, haloTexture);
 

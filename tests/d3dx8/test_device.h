@@ -20,6 +20,11 @@ class TestDevice {
                              nullptr);
     d3d = Direct3DCreate8(D3D_SDK_VERSION);
     if (!window || !d3d) return;
+    D3DPRESENT_PARAMETERS pp = Parameters(width, height);
+    d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device);
+  }
+  // The windowed presentation the device is made with, and reset with.
+  static D3DPRESENT_PARAMETERS Parameters(int width, int height) {
     D3DPRESENT_PARAMETERS pp{};
     pp.BackBufferWidth = width;
     pp.BackBufferHeight = height;
@@ -29,7 +34,7 @@ class TestDevice {
     pp.Windowed = TRUE;
     pp.EnableAutoDepthStencil = TRUE;
     pp.AutoDepthStencilFormat = D3DFMT_D16;
-    d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device);
+    return pp;
   }
   ~TestDevice() {
     if (device) device->Release();

@@ -57,20 +57,6 @@ void GlowFrame(IDirect3DDevice8* device, CGlowEffect& glow, D3DCOLOR colour) {
   device->EndScene();
 }
 
-// The parameters the test device was made with, for a reset.
-D3DPRESENT_PARAMETERS Parameters() {
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = kSize;
-  pp.BackBufferHeight = kSize;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.BackBufferCount = 1;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.Windowed = TRUE;
-  pp.EnableAutoDepthStencil = TRUE;
-  pp.AutoDepthStencilFormat = D3DFMT_D16;
-  return pp;
-}
-
 #define REQUIRE_GLOW_DEVICE(name)                   \
   ::velmora::test::TestDevice name(kSize, kSize); \
   if (!name.device) GTEST_SKIP() << "no Direct3D device (no GL context here)"
@@ -170,7 +156,7 @@ TEST(GlowDevice, TargetIsDroppedForAResetAndMadeAgain) {
   CGlowEffect glow;
   glow.SetPassCount(1);
   ASSERT_EQ(S_OK, glow.InitDeviceObjects(t.device));
-  D3DPRESENT_PARAMETERS pp = Parameters();
+  D3DPRESENT_PARAMETERS pp = velmora::test::TestDevice::Parameters(kSize, kSize);
   EXPECT_EQ(D3DERR_INVALIDCALL, t.device->Reset(&pp));  // the default-pool target blocks it
   EXPECT_EQ(0, glow.InvalidateDeviceObjects());
   // Without its target the glow pass is refused and drawing stays on the back buffer.

@@ -9,26 +9,12 @@
 
 #include "scene/room_scene.h"
 #include "tests/d3dx8/test_device.h"
+#include "tests/scene/room_view.h"
 
 namespace {
 
 // The glow target is 128 × 128 on the main depth buffer, which must be at least as large.
 constexpr int kSize = 256;
-
-void DrawFrom(velmora::test::TestDevice& t, CRoomScene& scene, const D3DXVECTOR3& eye, const D3DXVECTOR3& at) {
-  const D3DXVECTOR3 up(0, 1, 0);
-  D3DXMATRIX view, projection, identity;
-  D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-  D3DXMatrixPerspectiveFovLH(&projection, 0.7853982f, 1.0f, 10.0f, 1500.0f);
-  D3DXMatrixIdentity(&identity);
-  t.device->SetTransform(D3DTS_WORLD, &identity);
-  t.device->SetTransform(D3DTS_VIEW, &view);
-  t.device->SetTransform(D3DTS_PROJECTION, &projection);
-  t.device->BeginScene();
-  t.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-  scene.Render();
-  t.device->EndScene();
-}
 
 long GlowSum(const CRoomScene& scene) {
   const GlowPlanes& p = scene.Glow().Planes();
@@ -70,27 +56,19 @@ TEST(RoomEffects, BannersShaftsAndGlowInTheRealRoom) {
   const D3DXVECTOR3 eye = at + inward * 150.0f;
   const D3DXVECTOR3 centre(0, 250, 0), dome(0.1f, 480, 0);
   for (int i = 0; i < 3; ++i) scene.FrameMove(1.0f / 30.0f);
-  DrawFrom(t, scene, eye, at);
+  velmora::test::DrawRoomFrom(t, scene, eye, at);
   const long gold = GlowSum(scene);
   EXPECT_GT(gold, 0);
-  DrawFrom(t, scene, centre, dome);
+  velmora::test::DrawRoomFrom(t, scene, centre, dome);
   EXPECT_LT(GlowSum(scene), gold / 10);
 
   // A reset: the default-pool glow target goes with InvalidateDeviceObjects, and after
   // the restore the glow pass runs again.
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = kSize;
-  pp.BackBufferHeight = kSize;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.BackBufferCount = 1;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.Windowed = TRUE;
-  pp.EnableAutoDepthStencil = TRUE;
-  pp.AutoDepthStencilFormat = D3DFMT_D16;
+  D3DPRESENT_PARAMETERS pp = velmora::test::TestDevice::Parameters(kSize, kSize);
   EXPECT_EQ(0, scene.InvalidateDeviceObjects());
   ASSERT_EQ(D3D_OK, t.device->Reset(&pp));
   EXPECT_EQ(0, scene.RestoreDeviceObjects());
-  DrawFrom(t, scene, eye, at);
+  velmora::test::DrawRoomFrom(t, scene, eye, at);
   EXPECT_GT(GlowSum(scene), gold / 2);
   scene.DeleteDeviceObjects();
 }

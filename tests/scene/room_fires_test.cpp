@@ -7,23 +7,9 @@
 #include "effects/random.h"
 #include "scene/room_scene.h"
 #include "tests/d3dx8/test_device.h"
+#include "tests/scene/room_view.h"
 
 namespace {
-
-void DrawFrom(velmora::test::TestDevice& t, CRoomScene& scene, const D3DXVECTOR3& eye, const D3DXVECTOR3& at) {
-  const D3DXVECTOR3 up(0, 1, 0);
-  D3DXMATRIX view, projection, identity;
-  D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-  D3DXMatrixPerspectiveFovLH(&projection, 0.7853982f, 1.0f, 10.0f, 1500.0f);
-  D3DXMatrixIdentity(&identity);
-  t.device->SetTransform(D3DTS_WORLD, &identity);
-  t.device->SetTransform(D3DTS_VIEW, &view);
-  t.device->SetTransform(D3DTS_PROJECTION, &projection);
-  t.device->BeginScene();
-  t.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-  scene.Render();
-  t.device->EndScene();
-}
 
 TEST(RoomFires, EveryTorchAndFireplaceBurnsAndOnlyThoseInSightAreDrawn) {
   VELMORA_REQUIRE_DEVICE(t);
@@ -55,12 +41,12 @@ TEST(RoomFires, EveryTorchAndFireplaceBurnsAndOnlyThoseInSightAreDrawn) {
   const D3DXVECTOR3 at(world._41, world._42 + 20, world._43);
   D3DXVECTOR3 inward = D3DXVECTOR3(0, at.y, 0) - at;
   D3DXVec3Normalize(&inward, &inward);
-  DrawFrom(t, scene, at + inward * 120.0f, at);
+  velmora::test::DrawRoomFrom(t, scene, at + inward * 120.0f, at);
   EXPECT_GE(scene.VisibleFlameCount(), 1);
   EXPECT_LT(scene.VisibleFlameCount(), scene.Torches().FlameCount());
   // Looking straight up from the floor's middle into the dome: no fire in sight, and the
   // flame stops while the plumes go on.
-  DrawFrom(t, scene, D3DXVECTOR3(0, 20, 0), D3DXVECTOR3(0.01f, 600, 0));
+  velmora::test::DrawRoomFrom(t, scene, D3DXVECTOR3(0, 20, 0), D3DXVECTOR3(0.01f, 600, 0));
   EXPECT_EQ(0, scene.VisibleFlameCount());
   const float age = scene.Torches().GetFlame().Main().GetParticles()[0].age;
   scene.FrameMove(1.0f / 30.0f);

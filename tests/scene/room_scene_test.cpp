@@ -9,6 +9,7 @@
 
 #include "scene/room_scene.h"
 #include "tests/d3dx8/test_device.h"
+#include "tests/scene/room_view.h"
 
 namespace {
 
@@ -25,18 +26,7 @@ bool HasNameContaining(const std::set<std::string>& names, const char* part) {
 // Draws one frame from a point inside the room looking at `at`; returns the share of
 // pixels that are not black.
 double DrawnShare(velmora::test::TestDevice& t, CRoomScene& scene, const D3DXVECTOR3& eye, const D3DXVECTOR3& at) {
-  const D3DXVECTOR3 up(0, 1, 0);
-  D3DXMATRIX view, projection, identity;
-  D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-  D3DXMatrixPerspectiveFovLH(&projection, 0.7853982f, 1.0f, 10.0f, 1500.0f);
-  D3DXMatrixIdentity(&identity);
-  t.device->SetTransform(D3DTS_WORLD, &identity);
-  t.device->SetTransform(D3DTS_VIEW, &view);
-  t.device->SetTransform(D3DTS_PROJECTION, &projection);
-  t.device->BeginScene();
-  t.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-  scene.Render();
-  t.device->EndScene();
+  velmora::test::DrawRoomFrom(t, scene, eye, at);
   int lit = 0;
   for (int y = 4; y < 64; y += 8)
     for (int x = 4; x < 64; x += 8) lit += (t.Pixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
