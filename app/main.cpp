@@ -1,6 +1,7 @@
 // The executable's entry point: the headless options are taken out, the rest
 // of the command line goes to the saver exactly as Windows would pass it.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "app/frame_capture.h"
 #include "app/frame_timer.h"
 #include "app/frame_trace.h"
+#include "app/hack_options.h"
 #include "app/room_saver.h"
 #include "platform/win32.h"
 
@@ -19,6 +21,7 @@ CRoomSaver theSaver;
 
 constexpr char kUsage[] =
     "usage: velmora3d [/c | /s | /t | /p HWND | /a HWND]\n"
+    "       velmora3d -root | -window-id XID [-fps] [-music]        (as an xscreensaver hack)\n"
     "       velmora3d /t --capture DIR --frames N [--dt SECONDS] [--every K] [--size WxH] [--seed N]\n"
     "                    [--time HH:MM:SS] [--trace FILE]\n"
     "       velmora3d /t --bench SECONDS [--size WxH] [--seed N] [--time HH:MM:SS] [--trace FILE]\n";
@@ -44,8 +47,27 @@ int main(int argc, char** argv) {
     std::printf("%s", kUsage);
     return 0;
   }
-  CaptureOptions options;
   std::string error;
+  // A screen-saver host's switches come first; the run then is a test run inside its window.
+  HackOptions hack;
+  if (!ParseHackOptions(args, std::getenv("XSCREENSAVER_WINDOW"), &hack, &error)) {
+    std::fprintf(stderr, "velmora3d: %s (velmora3d --help lists the switches)\n", error.c_str());
+    return 2;
+  }
+  if (hack.enabled) {
+    if (!args.empty()) {
+      std::fprintf(stderr, "velmora3d: '%s' does not go with -root or -window-id\n", args[0].c_str());
+      return 2;
+    }
+    if (!platform::win32::SetHostWindow(hack.root ? platform::win32::kRootWindow : hack.window)) {
+      std::fprintf(stderr, "velmora3d: there is no X window %s to draw into (is DISPLAY set?)\n",
+                   hack.root ? "root" : std::to_string(hack.window).c_str());
+      return 1;
+    }
+    args.push_back("/t");
+    theSaver.SetHostedRun(hack.showFps, hack.music);
+  }
+  CaptureOptions options;
   if (!ParseCaptureOptions(args, &options, &error)) {
     std::fprintf(stderr, "velmora3d: %s (velmora3d --help lists the switches)\n", error.c_str());
     return 2;

@@ -55,8 +55,10 @@ void CSaverApp::Create(HINSTANCE moduleInstance) {
 
   if (EndRequested()) return;
   canRun = enumeration.Init() == 0;
-  // One saver at a time, and none while the configuration dialog is open.
-  if (FindWindowA(kSaverWindowClass, nullptr) != nullptr || FindWindowA(nullptr, kConfigDialogTitle) != nullptr)
+  // One saver at a time, and none while the configuration dialog is open; a host runs one
+  // saver per monitor itself.
+  if (!hosted &&
+      (FindWindowA(kSaverWindowClass, nullptr) != nullptr || FindWindowA(nullptr, kConfigDialogTitle) != nullptr))
     canRun = false;
   if (!canRun || EndRequested()) return;
 
@@ -106,6 +108,10 @@ int CSaverApp::Run() {
       // A signal during Create, or while the settings are read, skips to the shutdown.
       if (!EndRequested()) ReadSettings(settings);
       if (!EndRequested()) ReadExtraSettings();
+      if (hosted) {
+        settings.showFPS = hostedShowFps ? 1 : 0;
+        settings.music = hostedMusic ? 1 : 0;
+      }
       enumeration.SelectMode(static_cast<UINT>(settings.width), static_cast<UINT>(settings.height),
                              settings.bitCount, static_cast<D3DMULTISAMPLE_TYPE>(settings.fsaa));
       const CurrentSelection& selected = enumeration.Selection();

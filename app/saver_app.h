@@ -107,6 +107,13 @@ class CSaverApp {
   // the seed the scene's constructor took from the clock.
   void ReplaceSeed(unsigned seed) { replacementSeed = seed; }
 
+  // Runs inside a screen-saver host's window (xscreensaver): the host decides when the run
+  // ends, so the one-saver rule does not apply; the frame-rate read-out and the music are
+  // the host's options, in place of the settings' (which stay as stored).
+  void SetHostedRun(bool showFrameRate, bool playMusic) {
+    hosted = true, hostedShowFps = showFrameRate, hostedMusic = playMusic;
+  }
+
   // Headless capture: a fixed frame step, each presented frame written out.
   void SetCapture(FrameCapture* frameCapture) { capture = frameCapture; }
   // Client size of the test window (600 x 400 unless the capture asks otherwise).
@@ -162,6 +169,9 @@ class CSaverApp {
   FrameCapture* capture = nullptr;
   std::optional<unsigned> replacementSeed;
   int clockStart = -1;  // seconds after midnight; -1: the local time
+  bool hosted = false;
+  bool hostedShowFps = false;
+  bool hostedMusic = false;
   double clockStepped = 0.0;
   bool uncappedFrames = false;
   int testClientWidth = 600;

@@ -15,6 +15,9 @@
 namespace platform::win32 {
 // Windows hands every process its own command line; nothing to record.
 inline void SetCommandLineFromArgv(int, const char* const*) {}
+// Drawing into another program's X window is for X11 screen-saver hosts only.
+inline constexpr unsigned long kRootWindow = 0;
+inline bool SetHostWindow(unsigned long) { return false; }
 // Windows ends a program with messages (WM_CLOSE, WM_ENDSESSION), not signals.
 inline void CatchEndSignals() {}
 inline bool EndRequested() { return false; }

@@ -10,6 +10,7 @@
 #include "platform/d3d8/fixed_function.h"
 #include "platform/d3d8/log.h"
 #include "platform/d3d8/test_hooks.h"
+#include "platform/win32/sdl_bridge.h"
 
 namespace platform::d3d8 {
 
@@ -47,9 +48,14 @@ HRESULT ValidateParams(const D3DPRESENT_PARAMETERS& p, const D3D8Interface& d3d)
   return D3D_OK;
 }
 
-// Zero sizes and an unknown format of a windowed device mean "the window's".
+// Zero sizes and an unknown format of a windowed device mean "the window's". A window drawn
+// into a host's window (a screen-saver host's) always has the host window's size.
 void FillParams(D3DPRESENT_PARAMETERS& p, SDL_Window* window) {
   if (p.BackBufferCount == 0) p.BackBufferCount = 1;
+  if (int w = 0, h = 0; win32::HostedWindowSize(window, &w, &h) && w > 0 && h > 0) {
+    p.BackBufferWidth = static_cast<UINT>(w);
+    p.BackBufferHeight = static_cast<UINT>(h);
+  }
   if (p.Windowed) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
@@ -216,6 +222,11 @@ void D3D8Device::UpdateLoss() {
     m_loss = Loss::kLost;
   else if (m_loss == Loss::kLost)
     m_loss = Loss::kNotReset;
+  // The host resized its window: a reset makes the back buffer its new size.
+  if (int w = 0, h = 0; m_loss == Loss::kNone && win32::HostedWindowSize(m_window, &w, &h) && w > 0 && h > 0 &&
+                        (static_cast<UINT>(w) != m_params.BackBufferWidth ||
+                         static_cast<UINT>(h) != m_params.BackBufferHeight))
+    m_loss = Loss::kNotReset;
 }
 
 HRESULT D3D8Device::TestCooperativeLevel() {
@@ -280,7 +291,8 @@ HRESULT D3D8Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
     m_cache.BindReadFramebuffer(m_resolveFbo);
   }
   int windowW = 0, windowH = 0;
-  SDL_GL_GetDrawableSize(m_window, &windowW, &windowH);
+  // SDL does not hear of a host window's resizes; the window layer does.
+  if (!win32::HostedWindowSize(m_window, &windowW, &windowH)) SDL_GL_GetDrawableSize(m_window, &windowW, &windowH);
   m_cache.BindDrawFramebuffer(0);
   // Surfaces keep Direct3D's rows (row 0 at the top); the window's row 0 is at the bottom.
   gl.glBlitFramebuffer(0, 0, w, h, 0, windowH, windowW, 0, GL_COLOR_BUFFER_BIT,

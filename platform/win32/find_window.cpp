@@ -128,6 +128,9 @@ std::string WindowRecordDirectory() {
 }
 
 void PublishWindow(const WindowRecord& w) {
+  // A host runs one saver per monitor: a window drawn into a host's is not a saver window
+  // other processes should find.
+  if (w.hostWindow) return;
   std::string dir = WindowRecordDirectory();
   if (dir.empty()) return;
   std::string path = RecordPath(dir, w), temp = path + ".tmp";

@@ -16,6 +16,10 @@ namespace platform::win32 {
 // that have none (foreign X11 windows, dialogs).
 SDL_Window* SdlWindowFromHwnd(HWND hwnd);
 
+// The current client size of a window drawn into a host's X window (SetHostWindow); false
+// for every other window.
+bool HostedWindowSize(SDL_Window* window, int* width, int* height);
+
 struct DisplayMode {
   int width = 0;
   int height = 0;

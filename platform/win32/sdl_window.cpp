@@ -11,6 +11,7 @@
 #include "platform/win32/gdi_internal.h"
 #include "platform/win32/input.h"
 #include "platform/win32/sdl_bridge.h"
+#include "platform/win32/system.h"
 #include "platform/win32/window_internal.h"
 
 namespace platform::win32 {
@@ -279,6 +280,20 @@ bool CoversDisplayExactly(const RECT& r) {
   return false;
 }
 
+// Draws into the host's X window: SDL adopts it for GL without changing it.
+bool CreateHosted(WindowRecord& w) {
+  SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+  w.sdlWindow = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(w.hostWindow)));
+  if (!w.sdlWindow) {
+    std::fprintf(stderr, "velmora3d: cannot draw into X window 0x%lx: %s\n", w.hostWindow, SDL_GetError());
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  w.sdlWindowId = SDL_GetWindowID(w.sdlWindow);
+  w.visible = true;
+  return true;
+}
+
 bool SdlCreate(WindowRecord& w) {
   if (!EnsureSdlVideo()) {
     SetLastError(ERROR_NOT_SUPPORTED);
@@ -293,6 +308,7 @@ bool SdlCreate(WindowRecord& w) {
   // keeps it above panels and docks.
   if ((w.style & WS_POPUP) && (w.exStyle & WS_EX_TOPMOST) && CoversDisplayExactly(w.windowRect))
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (w.hostWindow) return CreateHosted(w);
   const RECT& r = w.windowRect;
   int width = std::max<int>(1, r.right - r.left - w.insets.left - w.insets.right);
   int height = std::max<int>(1, r.bottom - r.top - w.insets.top - w.insets.bottom);
@@ -322,7 +338,7 @@ void SdlDestroy(WindowRecord& w) {
 }
 
 void SdlShow(WindowRecord& w, bool visible) {
-  if (!w.sdlWindow) return;
+  if (!w.sdlWindow || w.hostWindow) return;
   if (visible) {
     SDL_ShowWindow(w.sdlWindow);
     SDL_RaiseWindow(w.sdlWindow);
@@ -332,13 +348,13 @@ void SdlShow(WindowRecord& w, bool visible) {
 }
 
 void SdlSetTitle(WindowRecord& w) {
-  if (!w.sdlWindow) return;
+  if (!w.sdlWindow || w.hostWindow) return;
   SDL_SetWindowTitle(w.sdlWindow, w.title.c_str());
   SyncX11(w.sdlWindow);
 }
 
 void SdlSetGeometry(WindowRecord& w) {
-  if (!w.sdlWindow) return;
+  if (!w.sdlWindow || w.hostWindow) return;
   if (w.minimized) {
     SDL_MinimizeWindow(w.sdlWindow);
     return;
@@ -417,6 +433,39 @@ SDL_Window* SdlWindowFromHwnd(HWND hwnd) {
   return w->sdlWindow;
 }
 
+namespace {
+
+unsigned long g_hostWindow = 0;
+bool g_hostWindowSet = false;
+
+}  // namespace
+
+unsigned long TakeHostWindow() {
+  const unsigned long host = g_hostWindowSet ? g_hostWindow : 0;
+  g_hostWindowSet = false;
+  return host;
+}
+
+bool HostedWindowSize(SDL_Window* window, int* width, int* height) {
+  auto w = window ? FindWindowBySdlId(SDL_GetWindowID(window)) : nullptr;
+  if (!w || !w->hostWindow) return false;
+  // The host resizes its window without telling us: look again at most four times a second.
+  static uint64_t lastLook = 0;
+  const uint64_t now = NowMs();
+  if (now - lastLook >= 250) {
+    lastLook = now;
+    int hostWidth = 0, hostHeight = 0;
+    if (ForeignWindowSize(w->hostWindow, &hostWidth, &hostHeight) &&
+        (hostWidth != w->windowRect.right || hostHeight != w->windowRect.bottom)) {
+      w->windowRect = RECT{0, 0, hostWidth, hostHeight};
+      PostMessageA(w->handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(hostWidth, hostHeight));
+    }
+  }
+  *width = w->windowRect.right;
+  *height = w->windowRect.bottom;
+  return true;
+}
+
 SDL_Window* SdlWindowOf(HWND hwnd) {
   auto w = FindWindowRecord(hwnd);
   return w ? w->sdlWindow : nullptr;
@@ -432,6 +481,15 @@ WindowActivity GetWindowActivity(HWND hwnd) {
 }  // namespace platform::win32
 
 using namespace platform::win32;
+
+bool platform::win32::SetHostWindow(unsigned long xWindow) {
+  if (xWindow == kRootWindow) xWindow = X11RootWindow();
+  int width = 0, height = 0;
+  if (xWindow == 0 || !ForeignWindowSize(xWindow, &width, &height)) return false;
+  g_hostWindow = xWindow;
+  g_hostWindowSet = true;
+  return true;
+}
 
 namespace {
 // Handles for the standard cursors; only their identity matters.

@@ -35,4 +35,11 @@ DWORD WINAPI GetCurrentProcessId();
 namespace platform::win32 {
 // Builds the string GetCommandLineA returns from main()'s arguments.
 void SetCommandLineFromArgv(int argc, const char* const* argv);
+
+// The X window the next top-level window draws into instead of a window of its own, as a
+// screen-saver host (xscreensaver) asks: kRootWindow for the screen's root. The window
+// takes the host's size and follows its resizes; it is never moved, renamed or mapped, and
+// other programs do not see it as a saver window. False when there is no such X window.
+inline constexpr unsigned long kRootWindow = 0;
+bool SetHostWindow(unsigned long xWindow);
 }  // namespace platform::win32

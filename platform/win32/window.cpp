@@ -221,10 +221,18 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
   w->queue = CurrentQueue();
   w->handle = reinterpret_cast<HWND>(static_cast<uintptr_t>(kOwnHandleTag | g_nextSerial++));
 
-  if (!child)
+  if (!child) {
     w->backend = &kSdlBackend;
-  else if (IsForeignHandle(hWndParent))
+    // A host's window is drawn whole: no frame, its own size.
+    if ((w->hostWindow = TakeHostWindow()) != 0) {
+      int hostWidth = 0, hostHeight = 0;
+      ForeignWindowSize(w->hostWindow, &hostWidth, &hostHeight);
+      w->windowRect = RECT{0, 0, hostWidth, hostHeight};
+      w->insets = RECT{};
+    }
+  } else if (IsForeignHandle(hWndParent)) {
     w->backend = &kX11ChildBackend;
+  }
   if (w->backend && !w->backend->create(*w)) return nullptr;  // the back end set the error
   {
     std::lock_guard lock(g_tableMutex);

@@ -87,6 +87,7 @@ struct WindowRecord {
   uint32_t sdlWindowId = 0;
   bool glClaimed = false;     // the Direct3D layer draws it with GL: no GDI surface
   unsigned long xWindow = 0;  // X11 child back end
+  unsigned long hostWindow = 0;  // SDL back end: the foreign X window drawn into, if any
 };
 
 // Window handles: our own carry a tag bit above 32 bits and a serial number that is never
@@ -136,5 +137,11 @@ extern const WindowBackend kX11ChildBackend;
 
 // X11 (x11_child.cpp): client size of a foreign window, false when it does not exist.
 bool ForeignWindowSize(unsigned long xWindow, int* width, int* height);
+// The X screen's root window, 0 without a display.
+unsigned long X11RootWindow();
+
+// The host window set with SetHostWindow and not yet taken by a window, or 0; taking it
+// clears it, so only the first top-level window draws into the host.
+unsigned long TakeHostWindow();
 
 }  // namespace platform::win32

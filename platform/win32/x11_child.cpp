@@ -241,6 +241,11 @@ bool ForeignWindowSize(unsigned long xWindow, int* width, int* height) {
   return true;
 }
 
+unsigned long X11RootWindow() {
+  Display* d = X();
+  return d ? DefaultRootWindow(d) : 0;
+}
+
 unsigned long FindX11Window(const char* className, const char* title) {
   Display* d = X();
   if (!d || (!className && !title)) return 0;

@@ -11,6 +11,10 @@
 
 #include "tests/app/process_helpers.h"
 
+// After the test framework: Xlib's None and Status macros would rename its names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace {
 
 using e2e::Quote;
@@ -289,6 +293,99 @@ TEST_F(X11Test, PreviewShowsItsPictureInAChildOfTheGivenWindow) {
   // The host closes its window, and the preview child with it: the saver ends.
   box.Stop(host);
   EXPECT_TRUE(Sandbox::WaitFor([&] { return !box.Alive(preview); }, 5000)) << box.Log("preview");
+}
+
+// A bare X window of the test's own, as a screen-saver host hands its savers: no children
+// that would paint over the saver's drawing.
+class HostWindow {
+ public:
+  explicit HostWindow(const std::string& display) : x(XOpenDisplay(display.c_str())) {
+    if (!x) return;
+    id = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 320, 200, 0, 0, WhitePixel(x, DefaultScreen(x)));
+    XStoreName(x, id, "host");
+    XMapWindow(x, id);
+    XSync(x, False);
+  }
+  ~HostWindow() {
+    if (x) XCloseDisplay(x);
+  }
+  void Resize(int width, int height) {
+    XResizeWindow(x, id, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(x, False);
+  }
+  // Mean level of a square of the window's pixels, -1 when it cannot be read (yet).
+  double Level(int left, int top, int size) {
+    XWindowAttributes wa;
+    if (!XGetWindowAttributes(x, id, &wa) || wa.width < left + size || wa.height < top + size) return -1;
+    XImage* image = XGetImage(x, id, left, top, static_cast<unsigned>(size), static_cast<unsigned>(size), AllPlanes,
+                              ZPixmap);
+    if (!image) return -1;
+    double sum = 0;
+    for (int py = 0; py < size; ++py)
+      for (int px = 0; px < size; ++px) {
+        const unsigned long p = XGetPixel(image, px, py);
+        sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+      }
+    XDestroyImage(image);
+    return sum / (3.0 * size * size);
+  }
+  std::string Name() {
+    char* name = nullptr;
+    std::string result;
+    if (XFetchName(x, id, &name) && name) result = name;
+    if (name) XFree(name);
+    return result;
+  }
+
+  Display* x = nullptr;
+  Window id = 0;
+};
+
+// As an xscreensaver hack the saver draws into the window it is given, at that window's
+// size and following its resizes; it leaves the window's name alone, counts as no saver
+// window for the one-saver rule, and a SIGTERM ends it with status 0.
+TEST_F(X11Test, HackDrawsIntoTheGivenWindowAndFollowsItsSize) {
+  HostWindow host(display);
+  ASSERT_TRUE(host.x) << "cannot open " << display;
+  const std::string hostId = std::to_string(host.id);
+  StartSaver("-window-id " + hostId + " -fps", "hack");
+  // A second one beside it, as a host runs one per monitor: it is not kept from starting.
+  const long second = StartSaver("-window-id " + hostId, "hack2");
+
+  // The white host window turns into the room: dark stone, never pure white, in the corner
+  // furthest from the origin, at the first size and after the host enlarged its window.
+  auto roomInCorner = [&](int width, int height) {
+    const double level = host.Level(width - 60, height - 120, 50);
+    return level > 8.0 && level < 200.0;
+  };
+  EXPECT_TRUE(Sandbox::WaitFor([&] { return roomInCorner(320, 200); })) << box.Log("hack");
+  host.Resize(560, 420);
+  EXPECT_TRUE(Sandbox::WaitFor([&] { return roomInCorner(560, 420); })) << box.Log("hack");
+  EXPECT_EQ(host.Name(), "host");
+  EXPECT_TRUE(SaverWindows().empty()) << "a hack announced a saver window";
+  EXPECT_TRUE(box.Alive(second)) << box.Log("hack2");
+
+  // XSCREENSAVER_WINDOW names the window for -root; SIGTERM ends the run cleanly.
+  const auto run = box.Run(box.Env(display) + " XSCREENSAVER_WINDOW=" + hostId + " " + Quote(kExe) +
+                           " -root & p=$!; sleep 3; kill -TERM $p; wait $p; echo status=$?");
+  EXPECT_NE(run.output.find("status=0"), std::string::npos) << run.output;
+}
+
+TEST_F(X11Test, HackSwitchesAreChecked) {
+  const struct {
+    const char* arguments;
+    int status;
+  } cases[] = {
+      {"-fps", 2},                        // no window to draw into
+      {"-window-id nonsense", 2},         // not a window id
+      {"-root -window-id 0x400001", 2},   // two windows
+      {"-window-id 0x7ffffff1", 1},       // no such window on the display
+      {"-root /s", 2},                    // a saver switch besides the host's
+  };
+  for (const auto& c : cases) {
+    const auto run = box.Run(box.Env(display) + " " + Quote(kExe) + " " + c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments << ": " << run.output;
+  }
 }
 
 }  // namespace
