@@ -131,6 +131,10 @@ int main(int argc, char** argv) {
     return result;
   }
   if (!options.enabled) return result;
+  if (theSaver.AnotherInstanceFound()) {
+    std::fprintf(stderr, "velmora3d: capture not run: another saver window or the configuration dialog is open\n");
+    return 1;
+  }
   if (capture.Failed() || capture.FramesTaken() < options.frames) {
     std::fprintf(stderr, "velmora3d: capture stopped after %d of %d frames: %s\n", capture.FramesTaken(),
                  options.frames, capture.Failed() ? capture.Error().c_str() : "the saver ended early");

@@ -56,19 +56,24 @@ void CSaverApp::Create(HINSTANCE moduleInstance) {
   if (EndRequested()) return;
   canRun = enumeration.Init() == 0;
   // One saver at a time, and none while the configuration dialog is open; a host runs one
-  // saver per monitor itself.
+  // saver per monitor itself. The check and the saver's own windows are one step for
+  // other processes, so two savers started at the same moment cannot both pass it.
+  platform::win32::LockWindowRecords();
   if (!hosted &&
-      (FindWindowA(kSaverWindowClass, nullptr) != nullptr || FindWindowA(nullptr, kConfigDialogTitle) != nullptr))
+      (FindWindowA(kSaverWindowClass, nullptr) != nullptr || FindWindowA(nullptr, kConfigDialogTitle) != nullptr)) {
     canRun = false;
-  if (!canRun || EndRequested()) return;
-
-  ProbeDevice();
-  EnumerateMonitors();
-  if (EndRequested()) return;
-  if (mode == Preview || mode == Test || mode == Full) {
+    anotherInstance = true;
+  }
+  if (canRun && !EndRequested()) {
+    ProbeDevice();
+    EnumerateMonitors();
+  }
+  if (canRun && !EndRequested() && (mode == Preview || mode == Test || mode == Full)) {
     if (FAILED(CreateSaverWindows())) log.Write("Cannot create Saver Window!");
     log.Write("Create Saver Window complete");
   }
+  platform::win32::UnlockWindowRecords();
+  if (!canRun || EndRequested()) return;
 
   // A preview without its window (no parent handle, or a parent that has
   // gone) has nothing to show and nothing that would ever end it.

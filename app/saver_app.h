@@ -121,6 +121,8 @@ class CSaverApp {
 
   SaverMode Mode() const { return mode; }
   bool CanRun() const { return canRun; }
+  // True when Create found another saver window or the configuration dialog open.
+  bool AnotherInstanceFound() const { return anotherInstance; }
   bool QuitRequested() const { return quit; }
   HWND MainWindow() const { return mainWindow; }
   HWND ParentWindow() const { return parentWindow; }
@@ -137,6 +139,7 @@ class CSaverApp {
  protected:
   bool quit = false;
   bool canRun = false;
+  bool anotherInstance = false;
   HWND parentWindow = nullptr;
   SaverMode mode = Config;
   HINSTANCE instance = nullptr;

@@ -22,6 +22,9 @@ inline bool SetHostWindow(unsigned long) { return false; }
 inline void CatchEndSignals() {}
 inline bool EndRequested() { return false; }
 inline int EndSignal() { return 0; }
+// Windows' own FindWindowA and CreateWindowExA need no lock of ours around them.
+inline void LockWindowRecords() {}
+inline void UnlockWindowRecords() {}
 }  // namespace platform::win32
 #else
 #include "platform/win32/types.h"
@@ -42,4 +45,5 @@ inline int EndSignal() { return 0; }
 #include "platform/win32/files.h"
 #include "platform/win32/shell.h"
 #include "platform/win32/signals.h"
+#include "platform/win32/window_records.h"
 #endif

@@ -5,17 +5,23 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "platform/win32/errors.h"
 #include "platform/win32/find_window_internal.h"
+#include "platform/win32/signals.h"
+#include "platform/win32/window_records.h"
 #include "platform/win32/window_internal.h"
 
 namespace platform::win32 {
@@ -89,6 +95,25 @@ struct RecordCleanup {
   }
 } g_recordCleanup;
 
+// The lock of the record folder, while this process holds it (-1 otherwise).
+std::mutex g_lockMutex;
+int g_lockFd = -1;
+
+// An exclusive flock of the folder's lock file, polled so that an end signal or a holder
+// that hangs cannot keep us waiting for ever; -1 when it could not be had.
+int TakeRecordLock(const std::string& dir) {
+  const int fd = open((dir + "/instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return -1;
+  for (int waited = 0; flock(fd, LOCK_EX | LOCK_NB) != 0; waited += 5) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= 5000 || EndRequested()) {
+      close(fd);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return fd;
+}
+
 HWND FindInRecords(LPCSTR wantClass, LPCSTR wantTitle) {
   std::string dir = WindowRecordDirectory();
   if (dir.empty()) return nullptr;
@@ -127,13 +152,29 @@ std::string WindowRecordDirectory() {
   return UsableDirectory(dir) ? dir : std::string();
 }
 
+void LockWindowRecords() {
+  std::lock_guard guard(g_lockMutex);
+  const std::string dir = WindowRecordDirectory();
+  if (g_lockFd < 0 && !dir.empty()) g_lockFd = TakeRecordLock(dir);
+}
+
+void UnlockWindowRecords() {
+  std::lock_guard guard(g_lockMutex);
+  if (g_lockFd >= 0) close(g_lockFd);
+  g_lockFd = -1;
+}
+
 void PublishWindow(const WindowRecord& w) {
   // A host runs one saver per monitor: a window drawn into a host's is not a saver window
   // other processes should find.
   if (w.hostWindow) return;
   std::string dir = WindowRecordDirectory();
   if (dir.empty()) return;
+  // Not while another process is between its check and its own windows.
+  std::lock_guard guard(g_lockMutex);
+  const int ownLock = g_lockFd < 0 ? TakeRecordLock(dir) : -1;
   std::string path = RecordPath(dir, w), temp = path + ".tmp";
+  bool written;
   {
     std::ofstream out(temp, std::ios::trunc);
     // Titles and class names are one line each; a line break would split the record.
@@ -143,9 +184,10 @@ void PublishWindow(const WindowRecord& w) {
       return s;
     };
     out << getpid() << '\n' << oneLine(w.className) << '\n' << oneLine(w.title) << '\n' << StartTime(getpid()) << '\n';
-    if (!out) return;
+    written = static_cast<bool>(out);
   }
-  if (rename(temp.c_str(), path.c_str()) != 0) unlink(temp.c_str());
+  if (!written || rename(temp.c_str(), path.c_str()) != 0) unlink(temp.c_str());
+  if (ownLock >= 0) close(ownLock);
 }
 
 void UnpublishWindow(const WindowRecord& w) {

@@ -269,4 +269,26 @@ TEST(ModesTest, TerminationSignalEndsTheRunCleanly) {
   }
 }
 
+TEST(ModesTest, SaversStartedAtOnceLeaveExactlyOneRunning) {
+  Sandbox box("at_once");
+  const std::string records = Quote((box.Dir() / "run" / "velmora3d").string());
+  for (int round = 0; round < 3; ++round) {
+    // Four savers at the same moment: one runs, the others end at once with status 0.
+    const auto result = box.Run("pids=; for i in 1 2 3 4; do " + box.Env() + " " + Quote(kExe) +
+                                " /t & pids=\"$pids $!\"; done; sleep 1.5; ls " + records + "/*.window | wc -l; "
+                                "n=0; for p in $pids; do kill -0 $p 2>/dev/null && n=$((n + 1)); done; "
+                                "echo running $n; kill $pids 2>/dev/null; wait");
+    EXPECT_NE(result.output.find("running 1"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.rfind("1\n", 0), 0u) << result.output;  // one window record
+  }
+  // A capture that meets an open saver says why it wrote nothing.
+  const long saver = box.Start(box.Env() + " " + Quote(kExe) + " /t", "saver");
+  ASSERT_TRUE(Sandbox::WaitFor([&] { return box.Run("ls " + records + "/*.window").status == 0; }));
+  const auto capture = box.Run(box.Env() + " " + Quote(kExe) + " /t --capture " +
+                               Quote((box.Dir() / "frames").string()) + " --frames 2");
+  EXPECT_EQ(capture.status, 1) << capture.output;
+  EXPECT_NE(capture.output.find("another saver window"), std::string::npos) << capture.output;
+  box.Stop(saver);
+}
+
 }  // namespace
