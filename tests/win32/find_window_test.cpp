@@ -48,7 +48,9 @@ TEST_F(FindWindowHeadless, AProcessThatDiedLeavesNoLiveWindow) {
   ASSERT_TRUE(StartHelper(child, "XW D3D SS", "D3D SS"));
   child.Kill();
   EXPECT_EQ(FindWindowA("XW D3D SS", nullptr), nullptr);
-  EXPECT_TRUE(std::filesystem::is_empty(runtime_ + "/velmora3d"));
+  // No record is left; the folder keeps only the lock that orders window creation.
+  for (const auto& entry : std::filesystem::directory_iterator(runtime_ + "/velmora3d"))
+    EXPECT_EQ(entry.path().filename(), "instance.lock");
 }
 
 TEST_F(FindWindowHeadless, AnUnsafeRuntimeDirectoryIsNotUsed) {
