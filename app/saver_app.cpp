@@ -100,9 +100,7 @@ int CSaverApp::Run() {
   if (!canRun) return 0;
   switch (mode) {
     case Config:
-      // The configuration dialog edits these; until it exists the run ends here.
-      ReadSettings(settings);
-      ReadExtraSettings();
+      ShowConfigDialog();
       break;
     case ChangePassword:
       ChangeSaverPassword();

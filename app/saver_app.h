@@ -84,6 +84,12 @@ class CSaverApp {
   void LoadPasswordVerifier();
   void ChangeSaverPassword();
 
+  // The configuration dialog (settings/config_dialog.cpp).
+  void ShowConfigDialog();
+  INT_PTR ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+  void InitDialogControls(HWND dialog);
+  void FillVideoModeControls(HWND dialog);
+
   // The device.
   int CreateD3DDevice(HWND window);
   void HandleLostDevice(HRESULT code);

@@ -12,6 +12,8 @@
 #include <mmsystem.h>
 #include <psapi.h>
 #include <shellapi.h>
+
+#include <string>
 namespace platform::win32 {
 // Windows hands every process its own command line; nothing to record.
 inline void SetCommandLineFromArgv(int, const char* const*) {}
@@ -25,6 +27,8 @@ inline int EndSignal() { return 0; }
 // Windows' own FindWindowA and CreateWindowExA need no lock of ours around them.
 inline void LockWindowRecords() {}
 inline void UnlockWindowRecords() {}
+// Where the current user's keys are kept, for messages to the user.
+inline std::string UserSettingsLocation() { return "the registry of the current user"; }
 }  // namespace platform::win32
 #else
 #include "platform/win32/types.h"
@@ -46,4 +50,5 @@ inline void UnlockWindowRecords() {}
 #include "platform/win32/shell.h"
 #include "platform/win32/signals.h"
 #include "platform/win32/window_records.h"
+#include "platform/win32/dialog.h"
 #endif

@@ -438,3 +438,9 @@ LSTATUS WINAPI RegCloseKey(HKEY hKey) {
   std::lock_guard lock(g_mutex);
   return g_open.erase(reinterpret_cast<uintptr_t>(hKey)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
+
+namespace platform::win32 {
+
+std::string UserSettingsLocation() { return ConfigDirectory() + "/user.reg"; }
+
+}  // namespace platform::win32

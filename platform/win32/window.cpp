@@ -128,6 +128,14 @@ LRESULT SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 
+HWND AddWindowRecord(const std::shared_ptr<WindowRecord>& w) {
+  w->queue = CurrentQueue();
+  w->handle = reinterpret_cast<HWND>(static_cast<uintptr_t>(kOwnHandleTag | g_nextSerial++));
+  std::lock_guard lock(g_tableMutex);
+  g_windows[reinterpret_cast<uintptr_t>(w->handle)] = w;
+  return w->handle;
+}
+
 void DestroyWindowFromBackend(HWND hwnd) {
   if (auto w = FindWindowRecord(hwnd)) {
     w->backend = nullptr;  // the native window is already gone
@@ -516,6 +524,7 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
     w->style &= ~WS_DISABLED;
   else
     w->style |= WS_DISABLED;
+  if (wasDisabled == w->enabled) SendToWindow(hWnd, WM_ENABLE, w->enabled, 0);
   return wasDisabled;
 }
 

@@ -111,6 +111,9 @@ void WakeQueue(MessageQueue& queue);
 void PostInputMessage(const WindowRecord& window, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs the window's procedure directly, as a sent message does.
 LRESULT SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Enters a window whose native side another part of the layer made (a dialog and its
+// controls) into the window table, on the calling thread's queue; returns its new handle.
+HWND AddWindowRecord(const std::shared_ptr<WindowRecord>& window);
 // Destroys a window whose native window went away underneath us.
 void DestroyWindowFromBackend(HWND hwnd);
 

@@ -236,14 +236,29 @@ TEST(BenchTest, OneJsonLineOfFigures) {
 }
 
 TEST(ModesTest, ModesWithoutASaverWindowEndQuietly) {
-  // Configuration (until its dialog exists), password change (nothing to change on this
-  // system) and a preview without a parent window all end at once with status 0.
+  // Password change (nothing to change on this system) and a preview without a parent
+  // window end at once with status 0 and say nothing.
   Sandbox box("quiet_modes");
-  for (const char* arguments : {"", "/c", "/c:1234", "-C 5", "/a 99", "/p"}) {
+  for (const char* arguments : {"/a 99", "/p"}) {
     const auto result = box.Run(box.Env() + " " + Quote(kExe) + " " + arguments);
     EXPECT_EQ(result.status, 0) << arguments << "\n" << result.output;
     EXPECT_EQ(result.output, "") << arguments;
   }
+}
+
+TEST(ModesTest, ConfigurationWithoutADisplaySaysWhereTheSettingsAre) {
+  // No display: one line saying the dialog needs a desktop session and naming the
+  // settings file; the exit status stays 0 and nothing is written.
+  Sandbox box("config_headless");
+  const std::string file = (box.Dir() / "config" / "velmora3d" / "user.reg").string();
+  for (const char* arguments : {"", "/c", "/c:1234", "-C 5"}) {
+    const auto result = box.Run(box.Env() + " " + Quote(kExe) + " " + arguments);
+    EXPECT_EQ(result.status, 0) << arguments << "\n" << result.output;
+    EXPECT_EQ(result.output, "velmora3d: the configuration dialog needs a desktop session; the settings are in " +
+                                 file + "\n")
+        << arguments;
+  }
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST(ModesTest, TerminationSignalEndsTheRunCleanly) {
