@@ -51,6 +51,38 @@ void CRoomSaver::SetExtraDefaults() {
   bl = false;
 }
 
+namespace {
+// The extra flags' controls: a radio pair for CLAqua and a check box for BL. The
+// configuration dialog has none of them, so these calls find no control.
+constexpr int kClAquaOnId = 1116;
+constexpr int kClAquaOffId = 1115;
+constexpr int kBlId = 1112;
+}  // namespace
+
+void CRoomSaver::InitExtraDialogControls(HWND dialog) {
+  CheckDlgButton(dialog, kClAquaOnId, clAqua ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, kClAquaOffId, clAqua ? BST_UNCHECKED : BST_CHECKED);
+  CheckDlgButton(dialog, kBlId, bl ? BST_CHECKED : BST_UNCHECKED);
+}
+
+int CRoomSaver::ExtraDialogCommand(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message != WM_COMMAND) return 0;
+  switch (LOWORD(wParam)) {
+    case kClAquaOnId:
+    case kClAquaOffId:
+      clAqua = LOWORD(wParam) == kClAquaOnId;
+      InitExtraDialogControls(dialog);
+      break;
+    case kBlId:
+      bl = !bl;
+      InitExtraDialogControls(dialog);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
 // Asks the driver for adapter 0's capabilities once before any window exists;
 // nothing depends on the answer.
 void CRoomSaver::ProbeDevice() {

@@ -22,6 +22,8 @@ class CRoomSaver : public CSaverApp {
   void ReadExtraSettings() override;
   void WriteExtraSettings() override;
   void SetExtraDefaults() override;
+  void InitExtraDialogControls(HWND dialog) override;
+  int ExtraDialogCommand(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) override;
   void ProbeDevice() override;
   HRESULT RestoreDeviceState(IDirect3DDevice8* device) override;
   HRESULT LoadScene(IDirect3DDevice8* device) override;

@@ -394,6 +394,7 @@ BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult) {
   }
   dialog->ended = true;
   dialog->result = nResult;
+  ShowWindow(hDlg, SW_HIDE);  // gone from the screen at once; destroyed when its loop returns
   return TRUE;
 }
 
