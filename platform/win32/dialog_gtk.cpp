@@ -81,10 +81,11 @@ void MeasureFont(GtkWidget* window, BaseUnits* base, int* fontHeight) {
   *base = BaseUnitsOf(width, height);
 }
 
+// The control holding the keyboard focus, itself or with a part of it (a list's button).
 DialogControlState* FocusedControl(DialogState& dialog) {
   GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(Native(dialog).window));
   for (DialogControlState& c : dialog.controls)
-    if (focus && Widget(c) == focus) return &c;
+    if (focus && Widget(c) && (Widget(c) == focus || gtk_widget_is_ancestor(focus, Widget(c)))) return &c;
   return nullptr;
 }
 
