@@ -12,7 +12,29 @@
 
 #include <stb_image_write.h>
 
+#include "platform/win32.h"
+
 namespace {
+
+// frame_0000.png, frame_0001.png, ...: the names a capture writes (four digits or more).
+bool IsFrameName(const std::string& name) {
+  if (name.size() < 14 || name.rfind("frame_", 0) != 0 || name.compare(name.size() - 4, 4, ".png") != 0) return false;
+  return std::all_of(name.begin() + 6, name.end() - 4, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string WriteErrorText(DWORD code) {
+  switch (code) {
+    case ERROR_DISK_FULL: return "the disk is full";
+    case ERROR_FILE_EXISTS: return "a file of that name appeared in the folder, and is left alone";
+    case ERROR_ACCESS_DENIED: return "access denied";
+    default: return "error " + std::to_string(code);
+  }
+}
+
+void AppendBytes(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<unsigned char>*>(context);
+  out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+}
 
 bool ParseInt(const std::string& text, long long minimum, long long maximum, long long* value) {
   const char* end = text.data() + text.size();
@@ -125,7 +147,7 @@ bool ParseCaptureOptions(std::vector<std::string>& args, CaptureOptions* options
       options->every = static_cast<int>(number);
     } else if (name == "--size") {
       if (!ParseSize(value, &options->width, &options->height)) {
-        *error = "'--size " + value + "': expected WIDTHxHEIGHT, for example 800x600";
+        *error = "'--size " + value + "': expected WIDTHxHEIGHT, each from 1 to 16384, for example 800x600";
         return false;
       }
     } else if (name == "--seed") {
@@ -182,6 +204,20 @@ bool FrameCapture::Prepare() {
          (ec ? ec.message() : std::string("a file of that name is in the way")));
     return false;
   }
+  // Frames of an earlier, longer run would mix with this one's: they go first (links
+  // of those names too, never what they point to). Nothing else in the folder is touched.
+  for (const auto& entry : std::filesystem::directory_iterator(options.directory, ec)) {
+    if (!IsFrameName(entry.path().filename().string()) || entry.is_directory(ec)) continue;
+    if (!std::filesystem::remove(entry.path(), ec)) {
+      Fail("cannot remove the earlier frame '" + entry.path().string() + "': " + ec.message());
+      return false;
+    }
+    ++removed;
+  }
+  if (ec) {
+    Fail("cannot read the folder '" + options.directory + "': " + ec.message());
+    return false;
+  }
   return true;
 }
 
@@ -207,9 +243,25 @@ void FrameCapture::CaptureFrame(IDirect3DDevice8* device) {
   char name[32];
   std::snprintf(name, sizeof name, "frame_%04d.png", index);
   const std::string path = (std::filesystem::path(options.directory) / name).string();
-  if (!stbi_write_png(path.c_str(), static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
-                      static_cast<int>(width) * 4)) {
-    Fail("cannot write '" + path + "': " + std::strerror(errno));
+  std::vector<unsigned char> png;
+  if (!stbi_write_png_to_func(AppendBytes, &png, static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
+                              static_cast<int>(width) * 4)) {
+    Fail("cannot encode '" + path + "'");
+    return;
+  }
+  // A new file every time (CREATE_NEW): a link planted under the frame's name is not
+  // followed, and every write is checked, so a full disk ends the capture.
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    Fail("cannot write '" + path + "': " + WriteErrorText(GetLastError()));
+    return;
+  }
+  DWORD done = 0;
+  const bool ok = WriteFile(file, png.data(), static_cast<DWORD>(png.size()), &done, nullptr) && done == png.size();
+  const DWORD code = ok ? ERROR_SUCCESS : GetLastError();
+  if (!CloseHandle(file) || !ok) {
+    DeleteFileA(path.c_str());
+    Fail("cannot write '" + path + "': " + WriteErrorText(ok ? ERROR_WRITE_FAULT : code));
     return;
   }
   ++written;

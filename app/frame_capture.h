@@ -43,6 +43,8 @@ class FrameCapture {
   bool Finished() const { return failed || taken >= options.frames; }
   bool Failed() const { return failed; }
   int FramesWritten() const { return written; }
+  // Frames of an earlier run that Prepare removed from the folder.
+  int EarlierFramesRemoved() const { return removed; }
   // Room frames taken so far, written or not.
   int FramesTaken() const { return taken; }
   const std::string& Error() const { return error; }
@@ -53,6 +55,7 @@ class FrameCapture {
   CaptureOptions options;
   int taken = 0;
   int written = 0;
+  int removed = 0;
   bool failed = false;
   std::string error;
 };

@@ -94,6 +94,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "velmora3d: %s\n", capture.Error().c_str());
       return 1;
     }
+    if (capture.EarlierFramesRemoved() > 0)
+      std::printf("velmora3d: removed %d frames of an earlier capture from %s\n", capture.EarlierFramesRemoved(),
+                  options.directory.c_str());
     FrameTimer::Instance().SetFixedStep(options.frameStep);
     theSaver.SetCapture(&capture);
   }

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr LONG ERROR_PATH_NOT_FOUND = 3;
-constexpr LONG ERROR_DISK_FULL = 112;
 
 std::mutex g_mutex;
 std::set<int> g_open;

@@ -235,6 +235,43 @@ TEST(BenchTest, OneJsonLineOfFigures) {
   EXPECT_EQ(result.output.find("null", open), std::string::npos) << result.output;
 }
 
+TEST(CaptureTest, EarlierFramesGoFirstLinksAreNotFollowedAndWriteErrorsFail) {
+  Sandbox box("capture_files");
+  const auto frames = box.Dir() / "frames";
+  std::filesystem::create_directories(frames);
+  for (int i = 0; i < 8; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%04d.png", i);
+    std::ofstream(frames / name) << "old";
+  }
+  std::ofstream(frames / "notes.txt") << "mine";
+  std::ofstream(box.Dir() / "victim") << "victim";
+  std::filesystem::create_symlink(box.Dir() / "victim", frames / "frame_0001.png.lnk");
+  std::filesystem::remove(frames / "frame_0001.png");
+  std::filesystem::create_symlink(box.Dir() / "victim", frames / "frame_0001.png");
+  const auto run = box.Run(box.Env() + " " + Quote(kExe) + " /t --capture " + Quote(frames.string()) + " --frames 3");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("removed 8 frames of an earlier capture"), std::string::npos) << run.output;
+  EXPECT_TRUE(std::filesystem::exists(frames / "frame_0002.png"));
+  EXPECT_FALSE(std::filesystem::exists(frames / "frame_0003.png"));
+  EXPECT_FALSE(std::filesystem::is_symlink(frames / "frame_0001.png"));
+  EXPECT_EQ(e2e::ReadText(box.Dir() / "victim"), "victim");
+  EXPECT_EQ(e2e::ReadText(frames / "notes.txt"), "mine");
+  EXPECT_TRUE(std::filesystem::is_symlink(frames / "frame_0001.png.lnk"));
+
+  // A frame that cannot be written (here: beyond a file-size limit) ends the run with 1.
+  const auto full = box.Run("trap '' XFSZ; ulimit -f 1; " + box.Env() + " " + Quote(kExe) + " /t --capture " +
+                            Quote(frames.string()) + " --frames 3");
+  EXPECT_EQ(full.status, 1) << full.output;
+  EXPECT_NE(full.output.find("cannot write"), std::string::npos) << full.output;
+  EXPECT_EQ(full.output.find("wrote 3 frames"), std::string::npos) << full.output;
+
+  const auto size = box.Run(box.Env() + " " + Quote(kExe) + " /t --capture " + Quote(frames.string()) +
+                            " --frames 1 --size 100000x100000");
+  EXPECT_EQ(size.status, 2);
+  EXPECT_NE(size.output.find("from 1 to 16384"), std::string::npos) << size.output;
+}
+
 TEST(ModesTest, ModesWithoutASaverWindowEndQuietly) {
   // Password change (nothing to change on this system) and a preview without a parent
   // window end at once with status 0 and say nothing.
