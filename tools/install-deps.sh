@@ -13,6 +13,7 @@ packages=(
   assimp-utils
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
   libz-mingw-w64-dev wine wine64 fonts-wine
+  xfwm4 dbus  # the window manager the README's screenshot of the configuration dialog is taken under
 )
 # node and npm come with the machine; Debian's nodejs is the fallback.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
