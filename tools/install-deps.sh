@@ -10,7 +10,7 @@ packages=(
   libvorbis-dev libogg-dev vorbis-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
-  assimp-utils
+  assimp-utils libxml2-utils dpkg-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
   libz-mingw-w64-dev wine wine64 fonts-wine
   xfwm4 dbus  # the window manager the README's screenshot of the configuration dialog is taken under

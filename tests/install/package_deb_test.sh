@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# `cpack -G DEB`: the package's metadata and contents, then an install into a scratch
+# root with its own package database, and its removal leaving nothing behind.
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "package_deb: $*" >&2; exit 1; }
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  fail "cpack failed: $(cat "$work/cpack.log")"
+debs=("$work"/out/velmora3d_*.deb)
+[ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single velmora3d_*.deb in $(ls "$work/out")"
+deb=${debs[0]}
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = velmora3d ] || fail "Package is '$(field Package)'"
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+[ -n "$version" ] && [ "$(field Version)" = "$version" ] || fail "Version '$(field Version)', project $version"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
+field Maintainer | grep -q '@' || fail "Maintainer has no address"
+depends=$(field Depends)
+# The run-time packages of what the saver links, and GL, which SDL loads by name.
+needs=(libsdl2-2.0-0 libx11-6 zlib1g libjpeg62-turbo libgl1)
+if objdump -p "$build/app/velmora3d" | grep -q 'NEEDED *libgtk-3'; then needs+=(libgtk-3-0); fi
+for package in "${needs[@]}"; do
+  grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
+done
+
+contents=$(dpkg-deb -c "$deb")
+for path in ./usr/bin/velmora3d ./usr/bin/velmora3d-media ./usr/bin/velmora3d-xfile ./usr/bin/velmora3d-sim \
+            ./usr/share/xscreensaver/config/velmora3d.xml ./usr/share/applications/velmora3d.desktop \
+            ./usr/share/doc/velmora3d/README.md; do
+  grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"
+done
+grep -q ' ./usr/libexec/xscreensaver/velmora3d -> ../../bin/velmora3d$' <<<"$contents" ||
+  fail "the package lacks the xscreensaver link"
+if grep -q ' root/root ' <<<"$contents"; then :; else fail "files are not owned by root"; fi
+
+# A scratch root of its own: dpkg keeps its database and log inside it.
+root=$work/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/log"
+touch "$root/var/lib/dpkg/status"
+scratch_dpkg() {
+  dpkg --root="$root" --log="$root/var/log/dpkg.log" --force-not-root --force-depends "$@" >"$work/dpkg.log" 2>&1 ||
+    fail "dpkg $*: $(cat "$work/dpkg.log")"
+}
+scratch_dpkg -i "$deb"
+[ -x "$root/usr/bin/velmora3d" ] && [ -x "$root/usr/libexec/xscreensaver/velmora3d" ] ||
+  fail "the installed saver is missing from the scratch root"
+scratch_dpkg -r velmora3d
+left=$(find "$root/usr" -type f -o -type l)
+[ -z "$left" ] || fail "removal left files behind: $left"
