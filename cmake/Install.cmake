@@ -19,4 +19,7 @@ install(FILES ${velmora_hack_link} DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscre
 
 install(FILES desktop/velmora3d.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 install(FILES desktop/velmora3d.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The README keeps its pictures at the same relative place, so its links still work;
+# the dialog's Visit... button opens it there.
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY docs/images DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)

@@ -1,4 +1,6 @@
-# `cpack -G DEB`: a Debian package of what cmake/Install.cmake installs, under /usr.
+# `cpack -G DEB`: a Debian package of what cmake/Install.cmake installs. It installs
+# under the build's own prefix, because the program knows where its README lies;
+# configure with -DCMAKE_INSTALL_PREFIX=/usr for a package that xscreensaver finds.
 set(CPACK_PACKAGE_NAME velmora3d)
 set(CPACK_PACKAGE_VENDOR "Velmora 3D Screensaver project")
 set(CPACK_PACKAGE_CONTACT "Velmora 3D Screensaver maintainers <maintainers@velmora3d.invalid>")
@@ -8,7 +10,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 light shafts, waving banners, flickering light maps and glowing gold. It runs as an xscreensaver\n\
 hack (velmora3d -root) and carries its room, textures and music inside the program.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY velmora3d)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -19,9 +19,15 @@ libexec/xscreensaver/velmora3d
 share/applications/velmora3d.desktop
 share/doc/velmora3d/README.md
 share/xscreensaver/config/velmora3d.xml"
-actual=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
+actual=$(cd "$prefix" && find . -path ./share/doc/velmora3d/docs -prune -o \( -type f -o -type l \) -print |
+         sed 's|^\./||' | LC_ALL=C sort)
 [ "$actual" = "$expected" ] || fail "installed files differ:
 $(diff <(echo "$expected") <(echo "$actual") || true)"
+
+# The README's pictures sit where its links point.
+grep -o 'docs/images/[^)]*' "$prefix/share/doc/velmora3d/README.md" | sort -u | while read -r picture; do
+  [ -f "$prefix/share/doc/velmora3d/$picture" ] || fail "the README's $picture is not installed"
+done
 
 [ "$(readlink "$prefix/libexec/xscreensaver/velmora3d")" = ../../bin/velmora3d ] ||
   fail "libexec/xscreensaver/velmora3d is not a relative link to bin/velmora3d"

@@ -27,13 +27,16 @@ for package in "${needs[@]}"; do
   grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 
+# Everything lies under the build's install prefix.
+usr=.$(sed -n 's/^set(CPACK_PACKAGING_INSTALL_PREFIX "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+[ "$usr" != . ] || fail "no install prefix in CPackConfig.cmake"
 contents=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/velmora3d ./usr/bin/velmora3d-media ./usr/bin/velmora3d-xfile ./usr/bin/velmora3d-sim \
-            ./usr/share/xscreensaver/config/velmora3d.xml ./usr/share/applications/velmora3d.desktop \
-            ./usr/share/doc/velmora3d/README.md; do
-  grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"
+for path in bin/velmora3d bin/velmora3d-media bin/velmora3d-xfile bin/velmora3d-sim \
+            share/xscreensaver/config/velmora3d.xml share/applications/velmora3d.desktop \
+            share/doc/velmora3d/README.md; do
+  grep -q " $usr/$path\$" <<<"$contents" || fail "the package lacks $usr/$path"
 done
-grep -q ' ./usr/libexec/xscreensaver/velmora3d -> ../../bin/velmora3d$' <<<"$contents" ||
+grep -q " $usr/libexec/xscreensaver/velmora3d -> ../../bin/velmora3d\$" <<<"$contents" ||
   fail "the package lacks the xscreensaver link"
 if grep -q ' root/root ' <<<"$contents"; then :; else fail "files are not owned by root"; fi
 
@@ -46,8 +49,8 @@ scratch_dpkg() {
     fail "dpkg $*: $(cat "$work/dpkg.log")"
 }
 scratch_dpkg -i "$deb"
-[ -x "$root/usr/bin/velmora3d" ] && [ -x "$root/usr/libexec/xscreensaver/velmora3d" ] ||
+[ -x "$root/$usr/bin/velmora3d" ] && [ -x "$root/$usr/libexec/xscreensaver/velmora3d" ] ||
   fail "the installed saver is missing from the scratch root"
 scratch_dpkg -r velmora3d
-left=$(find "$root/usr" -type f -o -type l)
+left=$(find "$root" -path "$root/var" -prune -o \( -type f -o -type l \) -print)
 [ -z "$left" ] || fail "removal left files behind: $left"
