@@ -325,10 +325,15 @@ TEST(ModesTest, SaversStartedAtOnceLeaveExactlyOneRunning) {
   Sandbox box("at_once");
   const std::string records = Quote((box.Dir() / "run" / "velmora3d").string());
   for (int round = 0; round < 3; ++round) {
-    // Four savers at the same moment: one runs, the others end at once with status 0.
+    // Four savers at the same moment: one runs, the others end by themselves with status 0.
+    // The losers are given time to end (a loaded machine or a sanitizer build starts them
+    // slowly); two that both run never get down to one.
     const auto result = box.Run("pids=; for i in 1 2 3 4; do " + box.Env() + " " + Quote(kExe) +
-                                " /t & pids=\"$pids $!\"; done; sleep 1.5; ls " + records + "/*.window | wc -l; "
-                                "n=0; for p in $pids; do kill -0 $p 2>/dev/null && n=$((n + 1)); done; "
+                                " /t & pids=\"$pids $!\"; done; "
+                                "for t in $(seq 300); do n=0; for p in $pids; do "
+                                "kill -0 $p 2>/dev/null && ! grep -q '^State:.*Z' /proc/$p/status && n=$((n + 1)); "
+                                "done; [ $n -le 1 ] && [ $t -gt 10 ] && break; sleep 0.1; done; "
+                                "ls " + records + "/*.window | wc -l; "
                                 "echo running $n; kill $pids 2>/dev/null; wait");
     EXPECT_NE(result.output.find("running 1"), std::string::npos) << result.output;
     EXPECT_EQ(result.output.rfind("1\n", 0), 0u) << result.output;  // one window record
