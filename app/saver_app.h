@@ -95,8 +95,8 @@ class CSaverApp {
   void HandleLostDevice(HRESULT code);
   // Presents the whole back buffer (after handing it to the capture, if any).
   void PresentFrame(IDirect3DDevice8* device);
-  // Presents as fast as frames come instead of at the display's refresh rate
-  // (benchmarks and captures); takes effect when the device is created.
+  // Presents without waiting for the display's refresh (benchmarks and
+  // captures); takes effect when the device is created.
   void SetUncappedFrames(bool uncapped) { uncappedFrames = uncapped; }
 
   // The overlay: the fifteen glyphs (once per run, after device creation) and

@@ -298,13 +298,6 @@ HRESULT D3D8Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   gl.glBlitFramebuffer(0, 0, w, h, 0, windowH, windowW, 0, GL_COLOR_BUFFER_BIT,
                        (windowW == w && windowH == h) ? GL_NEAREST : GL_LINEAR);
   SDL_GL_SwapWindow(m_window);
-  // Windowed presents do not wait for the refresh, as in Direct3D 8.
-  if (!m_params.Windowed && m_params.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE) {
-    SDL_DisplayMode mode{};
-    const int display = SDL_GetWindowDisplayIndex(m_window);
-    const int reported = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
-    m_pacer.Wait(PacingRate(reported));
-  }
   ++m_frame;
   if (m_stats) {
     const auto& c = m_cache.counters;

@@ -13,7 +13,6 @@
 #include "platform/d3d8/device_state.h"
 #include "platform/d3d8/fixed_function.h"
 #include "platform/d3d8/gl_cache.h"
-#include "platform/d3d8/present_pacing.h"
 #include "platform/d3d8/surface.h"
 #include "platform/d3d8/texture.h"
 #include "platform/d3d8/vertex_layout.h"
@@ -253,7 +252,6 @@ class D3D8Device final : public ComObject<IDirect3DDevice8> {
     bool flushing = false;
   } m_batch;
   uint64_t m_frame = 0;
-  PresentPacer m_pacer;
   bool m_stats = false;
 };
 
