@@ -4,7 +4,8 @@
 # only the virtual desktop allows on a bare X server).
 #   tools/windows-smoke.sh [path/to/Velmora3D.scr]
 # Checks: the test mode's headless capture writes frames that show the room; the
-# full-screen saver runs and a key ends it; the configuration mode ends cleanly.
+# full-screen saver runs and a key ends it; the configuration dialog opens, Escape cancels
+# it and OK stores the settings in Wine's registry.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scr=$(realpath "${1:-build/windows/app/Velmora3D.scr}")
@@ -61,6 +62,32 @@ for _ in $(seq 100); do kill -0 "$full" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$full" 2>/dev/null; then kill "$full"; fail "a key did not end the full-screen saver"; fi
 echo "windows-smoke: full-screen saver ended by a key"
 
-# 3. Configuration mode ends by itself without a desktop session change.
-timeout 60 "$wine" "$(winpath "$scr")" /c >"$work/config.log" 2>&1 || true
+# 3. Configuration: the Win32 dialog from the template; Escape cancels and writes nothing,
+#    Enter is OK and the settings land in Wine's registry.
+key='HKCU\Software\KAVRIN Studio\Velmora 3D Screensaver'
+dialog_run() {  # $1: the key to press
+  desktop "$(winpath "$scr")" /c >"$work/config.log" 2>&1 &
+  local pid=$! id=""
+  for _ in $(seq 300); do
+    id=$(xdotool search --name '^Velmora 3D Screensaver Configuration$' 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] || { kill "$pid" 2>/dev/null; fail "the configuration dialog did not open"; }
+  # Wine may replace the dialog's X window while it settles: find it again until a key lands.
+  for _ in $(seq 20); do
+    sleep 0.5
+    id=$(xdotool search --name '^Velmora 3D Screensaver Configuration$' 2>/dev/null | tail -n1 || true)
+    [ -n "$id" ] && xdotool key --window "$id" "$1" 2>/dev/null || continue
+    for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null || break
+  done
+  if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fail "$1 did not end the configuration dialog"; fi
+}
+dialog_run Escape
+# Earlier runs may have made the key (reading settings creates it); Cancel stores no value.
+if "$wine" reg query "$key" 2>/dev/null | grep -q 'REG_DWORD'; then fail "Cancel wrote settings"; fi
+dialog_run Return
+"$wine" reg query "$key" 2>/dev/null | grep -q 'ShowTime *REG_DWORD *0x2' || fail "OK wrote no settings to the registry"
+echo "windows-smoke: the configuration dialog cancels with Escape and stores its settings with OK"
 echo "windows-smoke: passed"
