@@ -83,6 +83,8 @@ dialog_run() {  # $1: the key to press
     kill -0 "$pid" 2>/dev/null || break
   done
   if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fail "$1 did not end the configuration dialog"; fi
+  # Until every Wine process has gone, the next run would still find this dialog open.
+  wineserver -w
 }
 dialog_run Escape
 # Earlier runs may have made the key (reading settings creates it); Cancel stores no value.
