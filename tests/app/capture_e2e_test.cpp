@@ -331,7 +331,7 @@ TEST(ModesTest, SaversStartedAtOnceLeaveExactlyOneRunning) {
     const auto result = box.Run("pids=; for i in 1 2 3 4; do " + box.Env() + " " + Quote(kExe) +
                                 " /t & pids=\"$pids $!\"; done; "
                                 "for t in $(seq 300); do n=0; for p in $pids; do "
-                                "kill -0 $p 2>/dev/null && ! grep -q '^State:.*Z' /proc/$p/status && n=$((n + 1)); "
+                                "kill -0 $p 2>/dev/null && ! grep -qs '^State:.*Z' /proc/$p/status && n=$((n + 1)); "
                                 "done; [ $n -le 1 ] && [ $t -gt 10 ] && break; sleep 0.1; done; "
                                 "ls " + records + "/*.window | wc -l; "
                                 "echo running $n; kill $pids 2>/dev/null; wait");
