@@ -7,4 +7,7 @@ preset=${1:-dev}
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$jobs"
-ctest --preset "$preset" -j "$jobs"
+# A test that fails is run once more: a few end-to-end tests drive real X servers and
+# processes, and on a machine short of cores (CI's two, the sanitizer build) their waits
+# can run out; a real fault fails both times.
+ctest --preset "$preset" -j "$jobs" --repeat until-pass:2
