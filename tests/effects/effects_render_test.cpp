@@ -10,7 +10,7 @@
 #include "effects/random.h"
 #include "effects/torches.h"
 #include "model/xfile_scene.h"
-#include "tests/d3dx8/test_device.h"
+#include "tests/platform/d3dx8/test_device.h"
 
 namespace {
 

@@ -14,7 +14,7 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${4:-$here/build/asan}
 vectors=${VELMORA_VECTORS:-$here/../shared/vectors}
 case $target in
-  xfile) fuzzer=$build/tests/dxfile/fuzz_xfile seeds="x fuzz" max_len=24576 ;;
+  xfile) fuzzer=$build/tests/platform/dxfile/fuzz_xfile seeds="x fuzz" max_len=24576 ;;
   model) fuzzer=$build/tests/model/fuzz_model seeds="x fuzz" max_len=24576 ;;
   archive) fuzzer=$build/tests/media/media_extract_fuzzer seeds="rar" max_len=8192 ;;
   *) echo "unknown fuzz target '$target': xfile, model or archive" >&2; exit 2 ;;

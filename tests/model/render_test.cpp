@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/xfile_scene.h"
-#include "tests/d3dx8/test_device.h"
+#include "tests/platform/d3dx8/test_device.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "scene/glow.h"
-#include "tests/d3dx8/test_device.h"
+#include "tests/platform/d3dx8/test_device.h"
 
 namespace {
 

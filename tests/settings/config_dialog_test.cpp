@@ -19,7 +19,7 @@
 #include "platform/win32/resource_table.h"
 #include "settings/config_dialog.h"
 #include "tests/d3d/fake_direct3d.h"
-#include "tests/win32/child_process.h"
+#include "tests/platform/win32/child_process.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 // Surfaces and textures: formats, mip levels, render targets and their row
 // order, the main depth buffer under a smaller target, CopyRects and locks.
-#include "tests/d3d8/d3d8_fixture.h"
+#include "tests/platform/d3d8/d3d8_fixture.h"
 
 namespace d3d8_test {
 namespace {

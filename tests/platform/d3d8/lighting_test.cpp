@@ -4,7 +4,7 @@
 // below from the corner (±1, ±1, 0.5) with normal (0, 0, -1).
 #include <cmath>
 
-#include "tests/d3d8/d3d8_fixture.h"
+#include "tests/platform/d3d8/d3d8_fixture.h"
 
 namespace d3d8_test {
 namespace {

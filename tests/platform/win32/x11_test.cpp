@@ -11,7 +11,7 @@
 
 #include "platform/win32.h"
 #include "platform/win32/gdi_internal.h"
-#include "tests/win32/child_process.h"
+#include "tests/platform/win32/child_process.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Vertex and index buffers, the indexed and memory draw calls, and vertex
 // blending with 1 to 4 matrices.
-#include "tests/d3d8/d3d8_fixture.h"
+#include "tests/platform/d3d8/d3d8_fixture.h"
 
 namespace d3d8_test {
 namespace {

@@ -3,7 +3,7 @@
 // exactly the draws after it, and whatever reads or draws next must see them.
 #include <cmath>
 
-#include "tests/d3d8/d3d8_fixture.h"
+#include "tests/platform/d3d8/d3d8_fixture.h"
 
 namespace d3d8_test {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/win32.h"
-#include "tests/win32/child_process.h"
+#include "tests/platform/win32/child_process.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Transforms, depth range and depth test, culling winding, viewport, blending,
 // alpha test and colour write masks.
-#include "tests/d3d8/d3d8_fixture.h"
+#include "tests/platform/d3d8/d3d8_fixture.h"
 
 namespace d3d8_test {
 namespace {

@@ -1,6 +1,6 @@
 // Texture-stage arithmetic: each operation and argument modifier against its
 // documented formula, on a pre-transformed quad over a one-colour texture.
-#include "tests/d3d8/d3d8_fixture.h"
+#include "tests/platform/d3d8/d3d8_fixture.h"
 
 namespace d3d8_test {
 namespace {

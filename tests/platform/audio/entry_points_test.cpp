@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio.h"
-#include "tests/audio/test_ogg.h"
+#include "tests/platform/audio/test_ogg.h"
 
 namespace {
 

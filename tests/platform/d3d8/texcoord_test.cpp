@@ -1,6 +1,6 @@
 // Texture addressing and coordinate generation: WRAP, MIRROR, CLAMP, BORDER;
 // camera-space positions and the texture transform with COUNT2 and COUNT3.
-#include "tests/d3d8/d3d8_fixture.h"
+#include "tests/platform/d3d8/d3d8_fixture.h"
 
 namespace d3d8_test {
 namespace {

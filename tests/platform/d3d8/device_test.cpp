@@ -2,7 +2,7 @@
 // present, loss and reset, gamma, reference counts.
 #include <functional>
 
-#include "tests/d3d8/d3d8_fixture.h"
+#include "tests/platform/d3d8/d3d8_fixture.h"
 
 #include "platform/d3d8/test_hooks.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/audio/test_ogg.h"
+#include "tests/platform/audio/test_ogg.h"
 
 namespace {
 

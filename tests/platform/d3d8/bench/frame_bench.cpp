@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/d3d8.h"
-#include "platform/d3d8/bench/frame_data.h"
+#include "tests/platform/d3d8/bench/frame_data.h"
 #include "platform/win32.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/audio/test_ogg.h"
+#include "tests/platform/audio/test_ogg.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "platform/d3d8/bench/frame_data.h"
+#include "tests/platform/d3d8/bench/frame_data.h"
 #include "platform/d3d8/gl.h"
 
 using platform::d3d8::gl;

@@ -1,6 +1,6 @@
 // The Direct3D object's catalogue over an injected display list, format and
 // multisample checks, caps, and device creation with its safe-mode fallback.
-#include "tests/d3d8/d3d8_fixture.h"
+#include "tests/platform/d3d8/d3d8_fixture.h"
 
 #include "platform/win32/sdl_bridge.h"
 
