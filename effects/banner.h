@@ -40,11 +40,6 @@ class CBanner {
   const D3DXVECTOR3& Wind() const { return wind; }
 
  private:
-  // GetCellBox gives a cell's local box (6 floats) followed by its eight world corners.
-  static const float (*CellCorners(const float* cellBox))[3] {
-    return reinterpret_cast<const float(*)[3]>(cellBox + 6);
-  }
-
   void UpdateWind();
   void WriteBack();
 

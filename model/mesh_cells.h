@@ -28,6 +28,10 @@ struct MeshCell {
 // at min y.
 void ComputeCellCorners(MeshCell* cell, const D3DXMATRIX& matrix);
 
+// The eight world corners of a cell box as CFrameMesh::GetCellBox gives it: the local box
+// (6 floats), then the corners.
+inline const float (*CellCorners(const float* cellBox))[3] { return reinterpret_cast<const float(*)[3]>(cellBox + 6); }
+
 struct PartitionResult {
   std::vector<MeshCell> cells;
   std::vector<DWORD> faceCells;  // the cell of each face

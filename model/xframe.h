@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "model/keys.h"
+#include "model/animation_keys.h"
 #include "platform/d3dx8.h"
 
 struct XMeshContainer;

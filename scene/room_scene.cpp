@@ -14,9 +14,6 @@ namespace {
 constexpr char kRoomModelName[] = "velmora_room.X";
 constexpr int kLastLight = 24;
 
-// A cell box as GetCellBox gives it: the local box (6 floats), then eight world corners.
-const float (*CellCorners(const float* cellBox))[3] { return reinterpret_cast<const float(*)[3]>(cellBox + 6); }
-
 }  // namespace
 
 CRoomScene::CRoomScene() {
