@@ -44,19 +44,10 @@ int CBanner::BuildCloth(ID3DXMesh* clothMesh) {
   clothMesh->UnlockVertexBuffer();
 
   // Meshes of more than 65536 vertices carry 32-bit indices; read what the mesh holds.
-  std::vector<DWORD> indices(static_cast<size_t>(faceCount) * 3);
-  const bool wide = (clothMesh->GetOptions() & D3DXMESH_32BIT) != 0;
   BYTE* indexBytes = nullptr;
   if (FAILED(clothMesh->LockIndexBuffer(0, &indexBytes)) || !indexBytes) return 0;
-  for (size_t i = 0; i < indices.size(); ++i) {
-    if (wide) {
-      std::memcpy(&indices[i], indexBytes + 4 * i, 4);
-    } else {
-      WORD w;
-      std::memcpy(&w, indexBytes + 2 * i, 2);
-      indices[i] = w;
-    }
-  }
+  const std::vector<DWORD> indices = platform::d3dx8::ReadMeshIndices(
+      indexBytes, platform::d3dx8::MeshIndexSize(clothMesh->GetOptions()), static_cast<size_t>(faceCount) * 3);
   clothMesh->UnlockIndexBuffer();
 
   std::vector<DWORD> adjacency(static_cast<size_t>(faceCount) * 3);

@@ -112,17 +112,8 @@ int CFrameMesh::Partition(float cellSize) {
   const DWORD stride = mesh->GetNumBytesPerVertex();
   std::vector<D3DXVECTOR3> positions(count);
   for (DWORD v = 0; v < count; ++v) std::memcpy(&positions[v], vertices + static_cast<size_t>(v) * stride, 12);
-  const bool wide = (mesh->GetOptions() & D3DXMESH_32BIT) != 0;
-  std::vector<DWORD> indices(static_cast<size_t>(faces) * 3);
-  for (size_t i = 0; i < indices.size(); ++i) {
-    if (wide) {
-      std::memcpy(&indices[i], indexBytes + 4 * i, 4);
-    } else {
-      WORD w;
-      std::memcpy(&w, indexBytes + 2 * i, 2);
-      indices[i] = w;
-    }
-  }
+  const std::vector<DWORD> indices = platform::d3dx8::ReadMeshIndices(
+      indexBytes, platform::d3dx8::MeshIndexSize(mesh->GetOptions()), static_cast<size_t>(faces) * 3);
   PartitionResult result = PartitionFaces(positions, indices, table, cellSize);
   std::memcpy(attributes, result.faceCells.data(), result.faceCells.size() * sizeof(DWORD));
   mesh->UnlockAttributeBuffer();

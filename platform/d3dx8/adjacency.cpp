@@ -8,6 +8,8 @@
 #include <numeric>
 #include <utility>
 
+#include "platform/d3dx8/mesh_indices.h"
+
 namespace platform::d3dx8 {
 
 namespace {
@@ -31,17 +33,7 @@ void Position(const TriangleSource& mesh, DWORD v, float out[3]) {
 }
 
 std::vector<DWORD> Indices(const TriangleSource& mesh) {
-  std::vector<DWORD> out(static_cast<size_t>(mesh.faceCount) * 3);
-  if (mesh.indexSize == 4) {
-    if (!out.empty()) std::memcpy(out.data(), mesh.indices, out.size() * 4);
-  } else {
-    for (size_t i = 0; i < out.size(); ++i) {
-      WORD v;
-      std::memcpy(&v, mesh.indices + i * 2, 2);
-      out[i] = v;
-    }
-  }
-  return out;
+  return ReadMeshIndices(mesh.indices, mesh.indexSize, static_cast<size_t>(mesh.faceCount) * 3);
 }
 
 // Equal positions: a hash of the coordinates (−0 counted as +0; a NaN equals nothing).

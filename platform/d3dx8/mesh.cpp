@@ -10,6 +10,7 @@
 #include "platform/d3dx8/adjacency.h"
 #include "platform/d3dx8/fvf.h"
 #include "platform/d3dx8/mesh.h"
+#include "platform/d3dx8/mesh_indices.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class Mesh final : public platform::com::ComObject<ID3DXMesh> {
   Mesh(DWORD faces, DWORD vertices, DWORD options, DWORD fvf, IDirect3DDevice8* device)
       : ComObject(1), faces_(faces), vertices_(vertices), options_(options), fvf_(fvf), device_(device) {
     stride_ = D3DXGetFVFVertexSize(fvf);
-    indexSize_ = (options & D3DXMESH_32BIT) ? 4 : 2;
+    indexSize_ = platform::d3dx8::MeshIndexSize(options);
     vertexData_.assign(static_cast<size_t>(vertices) * stride_, 0);
     indexData_.assign(static_cast<size_t>(faces) * 3 * indexSize_, 0);
     attributes_.assign(faces, 0);
@@ -174,24 +175,8 @@ class Mesh final : public platform::com::ComObject<ID3DXMesh> {
     if (device_) device_->Release();
   }
 
-  DWORD Index(size_t i) const {
-    if (indexSize_ == 4) {
-      DWORD v;
-      std::memcpy(&v, &indexData_[i * 4], 4);
-      return v;
-    }
-    WORD v;
-    std::memcpy(&v, &indexData_[i * 2], 2);
-    return v;
-  }
-  void SetIndex(size_t i, DWORD value) {
-    if (indexSize_ == 4) {
-      std::memcpy(&indexData_[i * 4], &value, 4);
-    } else {
-      const WORD v = static_cast<WORD>(value);
-      std::memcpy(&indexData_[i * 2], &v, 2);
-    }
-  }
+  DWORD Index(size_t i) const { return platform::d3dx8::ReadMeshIndex(indexData_.data(), indexSize_, i); }
+  void SetIndex(size_t i, DWORD value) { platform::d3dx8::WriteMeshIndex(indexData_.data(), indexSize_, i, value); }
 
   HRESULT SyncDeviceBuffers() {
     if (!device_) return S_OK;

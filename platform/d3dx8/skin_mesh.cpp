@@ -10,6 +10,7 @@
 #include "platform/com/com_object.h"
 #include "platform/d3dx8/fvf.h"
 #include "platform/d3dx8/mesh.h"
+#include "platform/d3dx8/mesh_indices.h"
 #include "platform/d3dx8/skin_names.h"
 
 namespace {
@@ -151,20 +152,10 @@ class SkinMesh final : public platform::com::ComObject<ID3DXSkinMesh> {
   }
 
   std::vector<DWORD> Indices() const {
-    const DWORD count = mesh_->GetNumFaces() * 3;
-    std::vector<DWORD> out(count);
     BYTE* data = nullptr;
     mesh_->LockIndexBuffer(D3DLOCK_READONLY, &data);
-    const bool wide = (mesh_->GetOptions() & D3DXMESH_32BIT) != 0;
-    for (DWORD i = 0; i < count; ++i) {
-      if (wide) {
-        std::memcpy(&out[i], data + 4 * i, 4);
-      } else {
-        WORD w;
-        std::memcpy(&w, data + 2 * i, 2);
-        out[i] = w;
-      }
-    }
+    std::vector<DWORD> out = platform::d3dx8::ReadMeshIndices(
+        data, platform::d3dx8::MeshIndexSize(mesh_->GetOptions()), static_cast<size_t>(mesh_->GetNumFaces()) * 3);
     mesh_->UnlockIndexBuffer();
     return out;
   }
@@ -337,15 +328,7 @@ HRESULT SkinMesh::ConvertToBlendedMesh(DWORD options, const DWORD*, DWORD* adjac
 
   BYTE* ib = nullptr;
   blended->LockIndexBuffer(0, &ib);
-  const bool wide = (blended->GetOptions() & D3DXMESH_32BIT) != 0;
-  for (size_t i = 0; i < newIndices.size(); ++i) {
-    if (wide) {
-      std::memcpy(ib + 4 * i, &newIndices[i], 4);
-    } else {
-      const WORD w = static_cast<WORD>(newIndices[i]);
-      std::memcpy(ib + 2 * i, &w, 2);
-    }
-  }
+  platform::d3dx8::WriteMeshIndices(ib, platform::d3dx8::MeshIndexSize(blended->GetOptions()), newIndices);
   blended->UnlockIndexBuffer();
   DWORD* newAttributes = nullptr;
   blended->LockAttributeBuffer(0, &newAttributes);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/d3dx8/mesh.h"
+#include "platform/d3dx8/mesh_indices.h"
 #include "platform/d3dx8/skin_names.h"
 #include "platform/dxfile.h"
 
@@ -356,15 +357,7 @@ HRESULT WINAPI D3DXLoadSkinMeshFromXof(IDirectXFileData* pXofObjMesh, DWORD Opti
   mesh->UnlockVertexBuffer();
   BYTE* ib = nullptr;
   mesh->LockIndexBuffer(0, &ib);
-  const bool wide = (mesh->GetOptions() & D3DXMESH_32BIT) != 0;
-  for (size_t i = 0; i < triangles.size(); ++i) {
-    if (wide) {
-      std::memcpy(ib + 4 * i, &triangles[i], 4);
-    } else {
-      const WORD w = static_cast<WORD>(triangles[i]);
-      std::memcpy(ib + 2 * i, &w, 2);
-    }
-  }
+  platform::d3dx8::WriteMeshIndices(ib, platform::d3dx8::MeshIndexSize(mesh->GetOptions()), triangles);
   mesh->UnlockIndexBuffer();
   DWORD* attributes = nullptr;
   mesh->LockAttributeBuffer(0, &attributes);

@@ -62,6 +62,36 @@ TEST(D3dx8Mesh, CreationChecksAndLayout) {
   EXPECT_EQ(0u, strip->Release());
 }
 
+// The index reader and writer on both widths, through the mesh's own index buffer: values
+// above 16 bits survive only in a 32-bit mesh.
+TEST(D3dx8Mesh, IndexDataReadsAndWritesBothWidths) {
+  const std::vector<DWORD> values = {0, 1, 0xFFFF, 65536 + 7, 2, 0x12345678};
+  for (const DWORD options : {0u, static_cast<unsigned>(D3DXMESH_32BIT)}) {
+    ID3DXMesh* mesh = nullptr;
+    ASSERT_EQ(S_OK, D3DXCreateMeshFVF(2, 3, options, D3DFVF_XYZ, nullptr, &mesh));
+    const UINT size = platform::d3dx8::MeshIndexSize(mesh->GetOptions());
+    EXPECT_EQ(options ? 4u : 2u, size);
+    BYTE* ib = nullptr;
+    ASSERT_EQ(S_OK, mesh->LockIndexBuffer(0, &ib));
+    platform::d3dx8::WriteMeshIndices(ib, size, values);
+    const std::vector<DWORD> read = platform::d3dx8::ReadMeshIndices(ib, size, values.size());
+    mesh->UnlockIndexBuffer();
+    for (size_t i = 0; i < values.size(); ++i) {
+      const DWORD expected = size == 4 ? values[i] : (values[i] & 0xFFFF);
+      EXPECT_EQ(expected, read[i]) << "width " << size << ", entry " << i;
+    }
+    // A mesh copy reads what the original holds, entry by entry.
+    ID3DXMesh* clone = nullptr;
+    ASSERT_EQ(S_OK, mesh->CloneMeshFVF(D3DXMESH_32BIT, D3DFVF_XYZ, nullptr, &clone));
+    BYTE* wide = nullptr;
+    ASSERT_EQ(S_OK, clone->LockIndexBuffer(D3DLOCK_READONLY, &wide));
+    EXPECT_EQ(read, platform::d3dx8::ReadMeshIndices(wide, 4, values.size()));
+    clone->UnlockIndexBuffer();
+    EXPECT_EQ(0u, clone->Release());
+    EXPECT_EQ(0u, mesh->Release());
+  }
+}
+
 TEST(D3dx8Mesh, AdjacencyFindsSharedEdges) {
   ID3DXMesh* strip = MakeStrip(2);
   std::vector<DWORD> adjacency(12);
