@@ -21,11 +21,6 @@ void SetDeviceLostForTest(IDirect3DDevice8* device, bool lost) {
   if (device) static_cast<D3D8Device*>(device)->ForceLost(lost);
 }
 
-FrameCounters FrameCountersForTest(IDirect3DDevice8* device) {
-  const GlCounters& c = static_cast<D3D8Device*>(device)->Cache().counters;
-  return {c.drawCalls, c.triangles, c.stateChanges, c.binds};
-}
-
 namespace {
 
 HRESULT ValidateParams(const D3DPRESENT_PARAMETERS& p, const D3D8Interface& d3d) {
@@ -302,9 +297,7 @@ HRESULT D3D8Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   if (m_stats) {
     const auto& c = m_cache.counters;
     std::fprintf(stderr, "d3d8 frame %llu: draws %llu, triangles %llu, GL state changes %llu, binds %llu\n",
-                 static_cast<unsigned long long>(m_frame), static_cast<unsigned long long>(c.drawCalls),
-                 static_cast<unsigned long long>(c.triangles), static_cast<unsigned long long>(c.stateChanges),
-                 static_cast<unsigned long long>(c.binds));
+                 static_cast<unsigned long long>(m_frame), c.drawCalls, c.triangles, c.stateChanges, c.binds);
   }
   m_cache.counters = {};
   return D3D_OK;

@@ -6,9 +6,7 @@ namespace platform::d3d8 {
 
 bool ReadDrawCounters(IDirect3DDevice8* device, DrawCounters* counters) {
   if (device == nullptr || counters == nullptr) return false;
-  const GlCounters& c = static_cast<D3D8Device*>(device)->Cache().counters;
-  counters->drawCalls = c.drawCalls;
-  counters->triangles = c.triangles;
+  *counters = static_cast<D3D8Device*>(device)->Cache().counters;
   return true;
 }
 

@@ -5,18 +5,11 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 
 #include "platform/d3d8/gl.h"
+#include "platform/d3d8_stats.h"
 
 namespace platform::d3d8 {
-
-struct GlCounters {
-  uint64_t stateChanges = 0;  // GL state calls that reached GL
-  uint64_t binds = 0;         // texture, buffer, program and framebuffer binds
-  uint64_t drawCalls = 0;
-  uint64_t triangles = 0;
-};
 
 // What a sampler object samples with; the cache sets only the parameters that change.
 struct SamplerParameters {
@@ -82,7 +75,7 @@ class GlCache {
   void ForgetTexture(GLuint texture);
   void ForgetBuffer(GLuint buffer);
 
-  GlCounters counters;
+  DrawCounters counters;  // since the last Present; the device counts the draws
 
  private:
   struct Attrib {

@@ -10,11 +10,4 @@ namespace platform::d3d8 {
 // D3DERR_DEVICELOST, and D3DERR_DEVICENOTRESET once the window is back.
 void SetDeviceLostForTest(IDirect3DDevice8* device, bool lost);
 
-// The device's counters since the last Present: what the introspection switch
-// (VELMORA_D3D8_STATS=1) prints once a frame.
-struct FrameCounters {
-  unsigned long long drawCalls = 0, triangles = 0, glStateChanges = 0, binds = 0;
-};
-FrameCounters FrameCountersForTest(IDirect3DDevice8* device);
-
 }  // namespace platform::d3d8

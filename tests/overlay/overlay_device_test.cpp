@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/d3d8/test_hooks.h"
+#include "platform/d3d8_stats.h"
 #include "tests/overlay/overlay_test_device.h"
 
 namespace {
@@ -167,7 +167,9 @@ TEST_F(OverlayDraw, BothReadoutsOffStillSwitchDepthAndBlendingBack) {
   t.device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
   EXPECT_EQ(z, static_cast<DWORD>(TRUE));
   EXPECT_EQ(blend, static_cast<DWORD>(FALSE));
-  EXPECT_EQ(platform::d3d8::FrameCountersForTest(t.device).drawCalls, 0u);
+  platform::d3d8::DrawCounters counters;
+  ASSERT_TRUE(platform::d3d8::ReadDrawCounters(t.device, &counters));
+  EXPECT_EQ(counters.drawCalls, 0u);
   EXPECT_TRUE(Grey(t.At(32, 192)));
 }
 

@@ -5,6 +5,7 @@
 #include "tests/platform/d3d8/d3d8_fixture.h"
 
 #include "platform/d3d8/test_hooks.h"
+#include "platform/d3d8_stats.h"
 
 namespace d3d8_test {
 namespace {
@@ -169,28 +170,34 @@ namespace {
 
 using StateTracking = DeviceTest;
 
+platform::d3d8::DrawCounters CountersOf(IDirect3DDevice8* device) {
+  platform::d3d8::DrawCounters counters;
+  EXPECT_TRUE(platform::d3d8::ReadDrawCounters(device, &counters));
+  return counters;
+}
+
 TEST_F(StateTracking, RepeatedStatesDoNotReachGl) {
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
   ClearAll();
   DrawScreenQuad(0, 0, 80, 60, 0xffffffff);
-  const auto before = platform::d3d8::FrameCountersForTest(device);
+  const auto before = CountersOf(device);
   // The same states set again, as every pass of a frame does: the second draw changes nothing in GL.
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
   device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
   device->SetTexture(0, nullptr);
   DrawScreenQuad(0, 0, 80, 60, 0xffffffff);
-  const auto after = platform::d3d8::FrameCountersForTest(device);
+  const auto after = CountersOf(device);
   EXPECT_EQ(after.drawCalls, before.drawCalls + 1);
   EXPECT_EQ(after.triangles, before.triangles + 2);
-  EXPECT_EQ(after.glStateChanges, before.glStateChanges);
+  EXPECT_EQ(after.stateChanges, before.stateChanges);
   EXPECT_EQ(after.binds, before.binds);
   // A real change reaches GL.
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   DrawScreenQuad(0, 0, 80, 60, 0xffffffff);
-  EXPECT_GT(platform::d3d8::FrameCountersForTest(device).glStateChanges, after.glStateChanges);
+  EXPECT_GT(CountersOf(device).stateChanges, after.stateChanges);
   device->Present(nullptr, nullptr, nullptr, nullptr);
-  EXPECT_EQ(platform::d3d8::FrameCountersForTest(device).drawCalls, 0u) << "counters are per frame";
+  EXPECT_EQ(CountersOf(device).drawCalls, 0u) << "counters are per frame";
 }
 
 TEST_F(StateTracking, ValuesChangedWhileAnotherProgramDrewReachTheFirst) {
