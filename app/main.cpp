@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/frame_bench.h"
-#include "app/frame_capture.h"
 #include "app/frame_timer.h"
-#include "app/frame_trace.h"
-#include "app/hack_options.h"
+#include "app/harness/frame_bench.h"
+#include "app/harness/frame_capture.h"
+#include "app/harness/frame_trace.h"
+#include "app/harness/hack_options.h"
 #include "app/room_saver.h"
 #include "platform/win32.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/device_state.h"
-#include "app/frame_bench.h"
 #include "app/frame_timer.h"
-#include "app/frame_trace.h"
+#include "app/harness/frame_bench.h"
+#include "app/harness/frame_trace.h"
 #include "d3d/vertex_buffer_pool.h"
 #include "platform/d3d8_stats.h"
 #include "scene/pass_profile.h"

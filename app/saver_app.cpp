@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "app/command_line.h"
-#include "app/frame_capture.h"
 #include "app/frame_timer.h"
+#include "app/harness/frame_capture.h"
 #include "effects/random.h"
 #include "d3d/gamma.h"
 #include "model/texture_store.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/frame_trace.h"
+#include "app/harness/frame_trace.h"
 #include "app/room_saver.h"
 #include "platform/d3d8/test_hooks.h"
 #include "tests/app/saver_test_support.h"

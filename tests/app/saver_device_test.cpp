@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_capture.h"
+#include "app/harness/frame_capture.h"
 #include "d3d/vertex_buffer_pool.h"
 #include "platform/d3d8/test_hooks.h"
 #include "tests/app/saver_test_support.h"

@@ -1,4 +1,4 @@
-#include "app/frame_trace.h"
+#include "app/harness/frame_trace.h"
 
 #include <cerrno>
 #include <cstring>

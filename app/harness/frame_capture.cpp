@@ -1,4 +1,4 @@
-#include "app/frame_capture.h"
+#include "app/harness/frame_capture.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "app/hack_options.h"
+#include "app/harness/hack_options.h"
 
 #include <cerrno>
 #include <cstdlib>

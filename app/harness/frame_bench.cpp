@@ -1,4 +1,4 @@
-#include "app/frame_bench.h"
+#include "app/harness/frame_bench.h"
 
 #include <algorithm>
 #include <cstdio>
