@@ -12,6 +12,7 @@
 #include "app/harness/frame_capture.h"
 #include "app/harness/frame_trace.h"
 #include "app/harness/hack_options.h"
+#include "app/harness/run_options.h"
 #include "app/room_saver.h"
 #include "platform/win32.h"
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::string error;
+  RunOptions run;
   // A screen-saver host's switches come first; the run then is a test run inside its window.
   HackOptions hack;
   if (!ParseHackOptions(args, std::getenv("XSCREENSAVER_WINDOW"), &hack, &error)) {
@@ -65,7 +67,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     args.push_back("/t");
-    theSaver.SetHostedRun(hack.showFps, hack.music);
+    run.hosted = true;
+    run.hostedShowFrameRate = hack.showFps;
+    run.hostedMusic = hack.music;
   }
   CaptureOptions options;
   if (!ParseCaptureOptions(args, &options, &error)) {
@@ -98,7 +102,7 @@ int main(int argc, char** argv) {
       std::printf("velmora3d: removed %d frames of an earlier capture from %s\n", capture.EarlierFramesRemoved(),
                   options.directory.c_str());
     FrameTimer::Instance().SetFixedStep(options.frameStep);
-    theSaver.SetCapture(&capture);
+    run.capture = &capture;
   }
   FrameTrace trace;
   if (!options.tracePath.empty()) {
@@ -106,19 +110,21 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "velmora3d: %s\n", trace.Error().c_str());
       return 1;
     }
-    theSaver.SetTrace(&trace);
+    run.trace = &trace;
   }
   std::unique_ptr<FrameBench> bench;
   if (options.benchSeconds > 0.0) {
     bench = std::make_unique<FrameBench>(options.benchSeconds, processStart);
-    theSaver.SetBench(bench.get());
+    run.bench = bench.get();
   }
   if (headless) {
-    theSaver.SetTestClientSize(options.width, options.height);
-    theSaver.SetUncappedFrames(true);
-    if (options.seed) theSaver.ReplaceSeed(*options.seed);
-    if (options.clockStart) theSaver.SetClockStart(*options.clockStart);
+    run.testClientWidth = options.width;
+    run.testClientHeight = options.height;
+    run.uncappedFrames = true;
+    run.seed = options.seed;
+    run.clockStart = options.clockStart;
   }
+  theSaver.SetRunOptions(run);
 
   const int result = WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWNORMAL);
   if (!trace.Close()) {

@@ -114,7 +114,7 @@ HRESULT CRoomSaver::LoadScene(IDirect3DDevice8* target) {
   ChooseTrack();
   if (trackPlayer.TrackCount() > 0) trackPlayer.Start(currentTrack);
   scene->InitDeviceObjects(target);
-  if (bench != nullptr) {
+  if (FrameBench* bench = runOptions.bench) {
     bench->AttachDevice(target);
     scene->SetPassProfile(bench->Profile());
   }
@@ -167,7 +167,7 @@ void CRoomSaver::CaptureForFade(IDirect3DDevice8* target) {
 
 HRESULT CRoomSaver::Render(IDirect3DDevice8* target) {
   const Clock::time_point start = Clock::now();
-  PassProfile* profile = bench != nullptr ? bench->Profile() : nullptr;
+  PassProfile* profile = runOptions.bench != nullptr ? runOptions.bench->Profile() : nullptr;
   target->BeginScene();
   {
     ProfiledPass pass(profile, "clear");
@@ -196,7 +196,7 @@ HRESULT CRoomSaver::Render(IDirect3DDevice8* target) {
 }
 
 void CRoomSaver::RecordFrame(double renderSeconds, long long draws, long long triangles) {
-  if (trace != nullptr) {
+  if (FrameTrace* trace = runOptions.trace) {
     TraceRecord record;
     record.frame = roomFrames;
     record.dt = lastStep;
@@ -219,7 +219,7 @@ void CRoomSaver::RecordFrame(double renderSeconds, long long draws, long long tr
     record.triangles = triangles;
     trace->Write(record);
   }
-  if (bench != nullptr) {
+  if (FrameBench* bench = runOptions.bench) {
     bench->AddFrame(lastSimSeconds, renderSeconds, draws, triangles, scene->CellCount(), scene->VisibleCellCount());
     if (bench->Finished()) PostQuitMessage(0);
   }

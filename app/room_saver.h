@@ -10,9 +10,6 @@
 #include "scene/track_player.h"
 #include "sound/sound.h"
 
-class FrameBench;
-class FrameTrace;
-
 class CRoomSaver : public CSaverApp {
  public:
   CRoomSaver() = default;
@@ -38,10 +35,6 @@ class CRoomSaver : public CSaverApp {
   // One frame's update by `elapsed` seconds of the frame timer: capped at 0.2 s, and a
   // frame of exactly 0 s updates nothing.
   HRESULT StepFrame(IDirect3DDevice8* device, double elapsed);
-
-  // Headless runs: one trace line per room frame; the benchmark's figures.
-  void SetTrace(FrameTrace* frameTrace) { trace = frameTrace; }
-  void SetBench(FrameBench* frameBench) { bench = frameBench; }
 
   bool ClAqua() const { return clAqua; }
   bool Bl() const { return bl; }
@@ -71,8 +64,6 @@ class CRoomSaver : public CSaverApp {
   float lastStep = 0.0f;
   CSoundSystem sound;
 
-  FrameTrace* trace = nullptr;
-  FrameBench* bench = nullptr;
   int roomFrames = 0;
   double lastSimSeconds = 0.0;
 };

@@ -44,7 +44,7 @@ SaverMode CSaverApp::ParseCommandLine(const char* commandLine) {
 
 void CSaverApp::Create(HINSTANCE moduleInstance) {
   PreCreate();
-  if (replacementSeed) crt::srand(*replacementSeed);
+  if (runOptions.seed) crt::srand(*runOptions.seed);
   InitCommonControls();
   instance = moduleInstance;
   mode = ParseCommandLine(GetCommandLineA());
@@ -59,7 +59,7 @@ void CSaverApp::Create(HINSTANCE moduleInstance) {
   // saver per monitor itself. The check and the saver's own windows are one step for
   // other processes, so two savers started at the same moment cannot both pass it.
   platform::win32::LockWindowRecords();
-  if (!hosted &&
+  if (!runOptions.hosted &&
       (FindWindowA(kSaverWindowClass, nullptr) != nullptr || FindWindowA(nullptr, kConfigDialogTitle) != nullptr)) {
     canRun = false;
     anotherInstance = true;
@@ -111,9 +111,9 @@ int CSaverApp::Run() {
       // A signal during Create, or while the settings are read, skips to the shutdown.
       if (!EndRequested()) ReadSettings(settings);
       if (!EndRequested()) ReadExtraSettings();
-      if (hosted) {
-        settings.showFPS = hostedShowFps ? 1 : 0;
-        settings.music = hostedMusic ? 1 : 0;
+      if (runOptions.hosted) {
+        settings.showFPS = runOptions.hostedShowFrameRate ? 1 : 0;
+        settings.music = runOptions.hostedMusic ? 1 : 0;
       }
       enumeration.SelectMode(static_cast<UINT>(settings.width), static_cast<UINT>(settings.height),
                              settings.bitCount, static_cast<D3DMULTISAMPLE_TYPE>(settings.fsaa));
@@ -196,7 +196,7 @@ HRESULT CSaverApp::Step() {
   presentedFrameParity = 1 - presentedFrameParity;
   ++framesCounted;
 
-  if (capture != nullptr && capture->Finished()) Shutdown();
+  if (runOptions.capture != nullptr && runOptions.capture->Finished()) Shutdown();
   return 0;
 }
 
@@ -221,7 +221,7 @@ void CSaverApp::Shutdown() {
 }
 
 void CSaverApp::PresentFrame(IDirect3DDevice8* target) {
-  if (capture != nullptr) capture->CaptureFrame(target);
+  if (runOptions.capture != nullptr) runOptions.capture->CaptureFrame(target);
   target->Present(nullptr, nullptr, nullptr, nullptr);
 }
 

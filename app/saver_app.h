@@ -4,8 +4,7 @@
 // overrides. The loop itself is not virtual.
 #pragma once
 
-#include <optional>
-
+#include "app/harness/run_options.h"
 #include "app/saver_log.h"
 #include "app/saver_mode.h"
 #include "d3d/enumeration.h"
@@ -14,8 +13,6 @@
 #include "platform/d3d8.h"
 #include "platform/win32.h"
 #include "settings/settings.h"
-
-class FrameCapture;
 
 inline constexpr char kSaverWindowClass[] = "XW D3D SS";
 inline constexpr char kSaverWindowTitle[] = "D3D SS";
@@ -95,9 +92,6 @@ class CSaverApp {
   void HandleLostDevice(HRESULT code);
   // Presents the whole back buffer (after handing it to the capture, if any).
   void PresentFrame(IDirect3DDevice8* device);
-  // Presents without waiting for the display's refresh (benchmarks and
-  // captures); takes effect when the device is created.
-  void SetUncappedFrames(bool uncapped) { uncappedFrames = uncapped; }
 
   // The overlay: the fifteen glyphs (once per run, after device creation) and
   // the read-outs drawn into the current scene.
@@ -106,24 +100,12 @@ class CSaverApp {
   // The clock as "hh:mm:ss", 24-hour, two digits each: the local time, or with a
   // clock start the start plus the frame time stepped so far.
   void ClockText(char text[9]) const;
-  // Makes the clock start at `secondsOfDay` and run on with AdvanceClock.
-  void SetClockStart(int secondsOfDay) { clockStart = secondsOfDay; }
+  // Moves a started clock on by a frame's step.
   void AdvanceClock(double seconds) { clockStepped += seconds; }
-  // Seeds the random generator with `seed` right after PreCreate, in place of
-  // the seed the scene's constructor took from the clock.
-  void ReplaceSeed(unsigned seed) { replacementSeed = seed; }
 
-  // Runs inside a screen-saver host's window (xscreensaver): the host decides when the run
-  // ends, so the one-saver rule does not apply; the frame-rate read-out and the music are
-  // the host's options, in place of the settings' (which stay as stored).
-  void SetHostedRun(bool showFrameRate, bool playMusic) {
-    hosted = true, hostedShowFps = showFrameRate, hostedMusic = playMusic;
-  }
-
-  // Headless capture: a fixed frame step, each presented frame written out.
-  void SetCapture(FrameCapture* frameCapture) { capture = frameCapture; }
-  // Client size of the test window (600 x 400 unless the capture asks otherwise).
-  void SetTestClientSize(int width, int height) { testClientWidth = width, testClientHeight = height; }
+  // How the run is driven from outside (hosted or headless), handed over before
+  // Create. Each option is read where it acts, so tests may change them between steps.
+  void SetRunOptions(const RunOptions& options) { runOptions = options; }
 
   SaverMode Mode() const { return mode; }
   bool CanRun() const { return canRun; }
@@ -173,18 +155,10 @@ class CSaverApp {
   D3DPRESENT_PARAMETERS presentParameters{};
   bool logSwitch = VELMORA_RUN_LOG != 0;
   SaverLog log;
+  RunOptions runOptions;
 
  private:
-  FrameCapture* capture = nullptr;
-  std::optional<unsigned> replacementSeed;
-  int clockStart = -1;  // seconds after midnight; -1: the local time
-  bool hosted = false;
-  bool hostedShowFps = false;
-  bool hostedMusic = false;
-  double clockStepped = 0.0;
-  bool uncappedFrames = false;
-  int testClientWidth = 600;
-  int testClientHeight = 400;
+  double clockStepped = 0.0;  // frame time since the clock start
 };
 
 // The one application object, for the static window and dialog procedures.

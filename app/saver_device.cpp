@@ -55,7 +55,7 @@ int CSaverApp::CreateD3DDevice(HWND window) {
   presentParameters.AutoDepthStencilFormat = selection.depthFormat;
   // The default interval waits for the display's refresh, as a saver should.
   presentParameters.FullScreen_PresentationInterval =
-      uncappedFrames ? D3DPRESENT_INTERVAL_IMMEDIATE : D3DPRESENT_INTERVAL_DEFAULT;
+      runOptions.uncappedFrames ? D3DPRESENT_INTERVAL_IMMEDIATE : D3DPRESENT_INTERVAL_DEFAULT;
 
   const D3DFORMAT format = presentParameters.BackBufferFormat;
   if (FAILED(direct3D->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, format, format,

@@ -24,8 +24,8 @@ void CSaverApp::DrawOverlay(IDirect3DDevice8* target) {
 }
 
 void CSaverApp::ClockText(char text[9]) const {
-  if (clockStart >= 0) {
-    const long long seconds = (clockStart + static_cast<long long>(clockStepped)) % 86400;
+  if (runOptions.clockStart) {
+    const long long seconds = (*runOptions.clockStart + static_cast<long long>(clockStepped)) % 86400;
     const int fields[3] = {static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
                            static_cast<int>(seconds % 60)};
     for (int i = 0; i < 3; ++i) {

@@ -81,7 +81,7 @@ HRESULT CSaverApp::CreateSaverWindows() {
                                  area.right - area.left, area.bottom - area.top, parentWindow, nullptr, instance,
                                  nullptr);
   } else if (mode == Test) {
-    RECT area{50, 50, 50 + testClientWidth, 50 + testClientHeight};
+    RECT area{50, 50, 50 + runOptions.testClientWidth, 50 + runOptions.testClientHeight};
     const DWORD style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     AdjustWindowRect(&area, style, FALSE);
     mainWindow = CreateWindowExA(0, kSaverWindowClass, kSaverWindowTitle, style, area.left, area.top,

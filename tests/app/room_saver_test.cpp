@@ -115,7 +115,9 @@ TEST_F(RoomSaverTest, DeviceLossAndResetDuringTheRoom) {
   const auto dir = velmora::test::FreshTestDir("room_saver_reset");
   FrameTrace trace;
   ASSERT_TRUE(trace.Open((dir / "trace.jsonl").string()));
-  saver.SetTrace(&trace);
+  RunOptions traced;
+  traced.trace = &trace;
+  saver.SetRunOptions(traced);
   auto cycle = [&] {
     platform::d3d8::SetDeviceLostForTest(device, true);
     EXPECT_EQ(saver.Step(), D3DERR_DEVICELOST);
@@ -135,7 +137,7 @@ TEST_F(RoomSaverTest, DeviceLossAndResetDuringTheRoom) {
   if (!kAddressSanitizer) {
     EXPECT_LT(after.WorkingSetSize, before.WorkingSetSize + (16u << 20));
   }
-  saver.SetTrace(nullptr);
+  saver.SetRunOptions(RunOptions{});
   ASSERT_TRUE(trace.Close());
 
   std::ifstream in(dir / "trace.jsonl");
@@ -157,7 +159,9 @@ namespace {
 TEST(SaverClock, GivenStartRunsOnWithTheFrameSteps) {
   TestSaver saver;
   char text[9];
-  saver.SetClockStart(23 * 3600 + 59 * 60 + 58);
+  RunOptions run;
+  run.clockStart = 23 * 3600 + 59 * 60 + 58;
+  saver.SetRunOptions(run);
   saver.ClockText(text);
   EXPECT_STREQ(text, "23:59:58");
   saver.AdvanceClock(0.9);

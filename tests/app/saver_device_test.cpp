@@ -59,7 +59,9 @@ TEST_F(SaverDeviceTest, CaptureTakesEachPresentedFrameAndEndsTheRun) {
   options.frames = 2;
   FrameCapture capture(options);
   ASSERT_TRUE(capture.Prepare());
-  saver.SetCapture(&capture);
+  RunOptions run;
+  run.capture = &capture;
+  saver.SetRunOptions(run);
   // The loading picture's two presents are not room frames: nothing is
   // captured and the presented-frame parity is where it was.
   ASSERT_EQ(saver.CreateD3DDevice(saver.MainWindow()), 0);
@@ -73,7 +75,7 @@ TEST_F(SaverDeviceTest, CaptureTakesEachPresentedFrameAndEndsTheRun) {
   EXPECT_EQ(capture.FramesWritten(), 2) << capture.Error();
   EXPECT_TRUE(saver.WasShutDown());
   EXPECT_TRUE(fs::exists(fs::path(options.directory) / "frame_0001.png"));
-  saver.SetCapture(nullptr);
+  saver.SetRunOptions(RunOptions{});
 }
 
 // The log is written to the current folder, so this test runs in a folder of its own.
