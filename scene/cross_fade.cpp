@@ -87,12 +87,14 @@ HRESULT CCrossFade::Render() {
   const float corners[4][2] = {{0.0f, height}, {0.0f, 0.0f}, {width, height}, {width, 0.0f}};
   for (int i = 0; i < 4; ++i) quad[i].x = corners[i][0], quad[i].y = corners[i][1];
 
-  DWORD lighting = 0, zEnable = 0, alphaTest = 0, alphaOp = 0, alphaArg2 = 0;
+  DWORD lighting = 0, zEnable = 0, alphaTest = 0, alphaOp = 0, alphaArg2 = 0, addressU = 0, addressV = 0;
   device->GetRenderState(D3DRS_LIGHTING, &lighting);
   device->GetRenderState(D3DRS_ZENABLE, &zEnable);
   device->GetRenderState(D3DRS_ALPHATESTENABLE, &alphaTest);
   device->GetTextureStageState(0, D3DTSS_ALPHAOP, &alphaOp);
   device->GetTextureStageState(0, D3DTSS_ALPHAARG2, &alphaArg2);
+  device->GetTextureStageState(0, D3DTSS_ADDRESSU, &addressU);
+  device->GetTextureStageState(0, D3DTSS_ADDRESSV, &addressV);
 
   device->SetRenderState(D3DRS_ZENABLE, FALSE);
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -111,8 +113,11 @@ HRESULT CCrossFade::Render() {
   device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
   device->SetTexture(0, nullptr);
 
+  // The next frame's room draws its tiled textures with the addressing it found.
   device->SetTextureStageState(0, D3DTSS_ALPHAOP, alphaOp);
   device->SetTextureStageState(0, D3DTSS_ALPHAARG2, alphaArg2);
+  device->SetTextureStageState(0, D3DTSS_ADDRESSU, addressU);
+  device->SetTextureStageState(0, D3DTSS_ADDRESSV, addressV);
   device->SetRenderState(D3DRS_LIGHTING, lighting);
   device->SetRenderState(D3DRS_ZENABLE, zEnable);
   device->SetRenderState(D3DRS_ALPHATESTENABLE, alphaTest);

@@ -140,10 +140,13 @@ HRESULT CGlowEffect::Compose() {
   quad[2] = {w, h, 1.0f, 1.0f, 1.0f, 1.0f};
   quad[3] = {w, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f};
 
-  DWORD lighting = 0, zEnable = 0, alphaTest = 0;
+  DWORD lighting = 0, zEnable = 0, alphaTest = 0, addressU = 0, addressV = 0, mipFilter = 0;
   device->GetRenderState(D3DRS_LIGHTING, &lighting);
   device->GetRenderState(D3DRS_ZENABLE, &zEnable);
   device->GetRenderState(D3DRS_ALPHATESTENABLE, &alphaTest);
+  device->GetTextureStageState(0, D3DTSS_ADDRESSU, &addressU);
+  device->GetTextureStageState(0, D3DTSS_ADDRESSV, &addressV);
+  device->GetTextureStageState(0, D3DTSS_MIPFILTER, &mipFilter);
 
   device->SetRenderState(D3DRS_ZENABLE, FALSE);
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -152,11 +155,18 @@ HRESULT CGlowEffect::Compose() {
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
   device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_MIRROR);
   device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_MIRROR);
+  // Only the top level of the glow texture is ever written: a small viewport must not
+  // sample the empty levels below it.
+  device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
   device->SetTexture(0, texture);
   device->SetVertexShader(kQuadFvf);
   device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
   device->SetTexture(0, nullptr);
 
+  // The room's tiled textures repeat: the addressing goes back to what it was.
+  device->SetTextureStageState(0, D3DTSS_ADDRESSU, addressU);
+  device->SetTextureStageState(0, D3DTSS_ADDRESSV, addressV);
+  device->SetTextureStageState(0, D3DTSS_MIPFILTER, mipFilter);
   device->SetRenderState(D3DRS_LIGHTING, lighting);
   device->SetRenderState(D3DRS_ZENABLE, zEnable);
   device->SetRenderState(D3DRS_ALPHATESTENABLE, alphaTest);

@@ -3,10 +3,14 @@
 // the room.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "app/harness/frame_capture.h"
 #include "app/harness/frame_trace.h"
 #include "app/room_saver.h"
 #include "platform/d3d8/test_hooks.h"
@@ -48,6 +52,17 @@ class RoomSaverTest : public testing::Test {
     saver.LoadScene(saver.Device());
     ASSERT_GT(saver.TrackPlayer().TrackCount(), 2);
     ASSERT_FALSE(saver.Scene()->AllMeshes().empty());
+  }
+
+  // One frame moved on by a ten-thousandth of a second and drawn; the picture read back.
+  std::vector<unsigned char> TinyStepFrame() {
+    IDirect3DDevice8* device = saver.Device();
+    EXPECT_EQ(saver.StepFrame(device, 1e-4), 0);
+    EXPECT_EQ(saver.Render(device), 0);
+    std::vector<unsigned char> rgba;
+    UINT width = 0, height = 0;
+    EXPECT_EQ(ReadBackBuffer(device, &rgba, &width, &height), D3D_OK);
+    return rgba;
   }
 
   D3DXMATRIX View() {
@@ -106,6 +121,40 @@ TEST_F(RoomSaverTest, ATrackChangeStartsTheCrossFade) {
   EXPECT_EQ(target, back);
   target->Release();
   back->Release();
+}
+
+// Pixels whose red, green or blue differ by more than 8 of 255.
+size_t ChangedPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+  size_t changed = 0;
+  for (size_t i = 0; i + 3 < std::min(a.size(), b.size()); i += 4)
+    changed += std::abs(a[i] - b[i]) > 8 || std::abs(a[i + 1] - b[i + 1]) > 8 || std::abs(a[i + 2] - b[i + 2]) > 8;
+  return changed;
+}
+
+// Three frames of one view a ten-thousandth of a second apart look alike: a pass that
+// leaves a state behind (a texture addressing, a filter, a blend) shows as a second
+// frame that differs from the first more than the third differs from the second. Once
+// from the start and once while the cross-fade is drawn over the room.
+TEST_F(RoomSaverTest, EveryFrameDrawsTheRoomAsTheFirstDid) {
+  IDirect3DDevice8* device = saver.Device();
+  saver.SetClockStart(12 * 3600);  // the clock's digits stay as they are
+  for (bool fading : {false, true}) {
+    SCOPED_TRACE(fading ? "during a cross-fade" : "from the start");
+    if (fading) {
+      const int first = saver.CurrentTrack();
+      // Steps of an eighth of a second add up exactly: the clock stays on a whole second.
+      for (int frames = 0; saver.CurrentTrack() == first && frames < 3000; ++frames) saver.StepFrame(device, 0.125);
+      ASSERT_GT(saver.CrossFade().Level(), 0.0f);
+    }
+    // No light map changes while the three are drawn.
+    const int lightMap = saver.Scene()->LightMapFrame();
+    saver.Scene()->SetFlickerState(lightMap, lightMap, 0.0f);
+    const std::vector<unsigned char> frames[3] = {TinyStepFrame(), TinyStepFrame(), TinyStepFrame()};
+    ASSERT_FALSE(frames[0].empty());
+    const size_t pixels = frames[0].size() / 4;
+    const size_t first = ChangedPixels(frames[0], frames[1]), next = ChangedPixels(frames[1], frames[2]);
+    EXPECT_LE(first, next + pixels / 1000) << "of " << pixels << " pixels";
+  }
 }
 
 // 100 losses and resets: every reset succeeds (nothing of the default pool is left

@@ -1,7 +1,7 @@
 // The glow on a device: what is drawn into the target comes back blurred exactly as the
 // processor blur gives it, occluders drawn without colour hide what lies behind them, no
-// passes upload nothing, Compose adds the texture over the viewport and leaves the states
-// it documents, and the target survives a device reset.
+// passes upload nothing, Compose adds the texture over the viewport, leaves the blending it
+// documents and puts the sampling back as it found it, and the target survives a device reset.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -121,6 +121,10 @@ TEST(GlowDevice, ComposeAddsTheGlowOverTheViewport) {
   t.device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
   t.device->SetRenderState(D3DRS_ZENABLE, TRUE);
   t.device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  // The room's own sampling, which the quad must leave as it found it.
+  t.device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+  t.device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+  t.device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
   t.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff101010u, 1.0f, 0);
   t.device->BeginScene();
   EXPECT_EQ(0, glow.Compose());
@@ -142,12 +146,39 @@ TEST(GlowDevice, ComposeAddsTheGlowOverTheViewport) {
     t.device->GetRenderState(l.state, &v);
     EXPECT_EQ(l.value, v) << l.state;
   }
-  DWORD address = 0;
-  t.device->GetTextureStageState(0, D3DTSS_ADDRESSU, &address);
-  EXPECT_EQ(static_cast<DWORD>(D3DTADDRESS_MIRROR), address);
+  const struct {
+    D3DTEXTURESTAGESTATETYPE state;
+    DWORD value;
+  } kept[] = {{D3DTSS_ADDRESSU, D3DTADDRESS_WRAP}, {D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP},
+              {D3DTSS_MIPFILTER, D3DTEXF_LINEAR}};
+  for (const auto& k : kept) {
+    DWORD v = 0;
+    t.device->GetTextureStageState(0, k.state, &v);
+    EXPECT_EQ(k.value, v) << k.state;
+  }
   IDirect3DBaseTexture8* bound = reinterpret_cast<IDirect3DBaseTexture8*>(1);
   t.device->GetTexture(0, &bound);
   EXPECT_EQ(nullptr, bound);
+  glow.DeleteDeviceObjects();
+}
+
+// In a viewport smaller than the glow image the quad is minified; only the top level is
+// ever written, so the glow must come from it whatever mip filter the room uses.
+TEST(GlowDevice, ASmallViewportStillShowsTheGlow) {
+  REQUIRE_GLOW_DEVICE(t);
+  CGlowEffect glow;
+  glow.SetPassCount(0);
+  ASSERT_EQ(S_OK, glow.InitDeviceObjects(t.device));
+  GlowFrame(t.device, glow, 0xff00c000u);  // texels (20..69, 30..89)
+  t.device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+  const D3DVIEWPORT8 small = {0, 0, 32, 32, 0.0f, 1.0f};
+  t.device->SetViewport(&small);
+  t.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000u, 1.0f, 0);
+  t.device->BeginScene();
+  EXPECT_EQ(0, glow.Compose());
+  t.device->EndScene();
+  // Texel (60, 45) lands on pixel (11, 15) at a quarter of the size.
+  EXPECT_NEAR(0xc0, static_cast<int>((t.Pixel(11, 15) >> 8) & 0xff), 8);
   glow.DeleteDeviceObjects();
 }
 
