@@ -211,14 +211,21 @@ HRESULT CRoomScene::Render() {
   }
   {
     ProfiledPass pass(passProfile, "gems");
-    // Translucent by the material's alpha times the texture's, from the first frame on.
+    // Translucent by the material's alpha times the texture's, from the first frame on;
+    // the far facets first, seen through the near ones, and every facet catching the
+    // lights' highlights.
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
     device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
     DrawGroup(gemGroup, true, true);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    DrawGroup(gemGroup, true, true);
+    device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   }
   {
