@@ -10,7 +10,7 @@
 #include "effects/random.h"
 #include "effects/torches.h"
 #include "model/xfile_scene.h"
-#include "tests/platform/d3dx8/test_device.h"
+#include "tests/support/test_device.h"
 
 namespace {
 
@@ -36,24 +36,10 @@ HRESULT WhiteLoader(IDirect3DDevice8* device, const char* name, IDirect3DTexture
 
 HRESULT FailingLoader(IDirect3DDevice8*, const char*, IDirect3DTexture8**) { return E_FAIL; }
 
+// The back buffer's colours, alpha set (the X8R8G8B8 buffer's top byte is undefined).
 std::vector<DWORD> ReadBack(IDirect3DDevice8* device) {
-  std::vector<DWORD> pixels;
-  IDirect3DSurface8* back = nullptr;
-  IDirect3DSurface8* image = nullptr;
-  D3DSURFACE_DESC desc{};
-  if (SUCCEEDED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back)) && SUCCEEDED(back->GetDesc(&desc)) &&
-      SUCCEEDED(device->CreateImageSurface(desc.Width, desc.Height, desc.Format, &image)) &&
-      SUCCEEDED(device->CopyRects(back, nullptr, 0, image, nullptr))) {
-    D3DLOCKED_RECT locked{};
-    if (SUCCEEDED(image->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-      for (UINT y = 0; y < desc.Height; ++y)
-        for (UINT x = 0; x < desc.Width; ++x)
-          pixels.push_back(static_cast<const DWORD*>(locked.pBits)[y * (locked.Pitch / 4) + x] | 0xFF000000u);
-      image->UnlockRect();
-    }
-  }
-  if (image) image->Release();
-  if (back) back->Release();
+  std::vector<DWORD> pixels = velmora::test::ReadBackBuffer(device).argb;
+  for (DWORD& pixel : pixels) pixel |= 0xFF000000u;
   return pixels;
 }
 

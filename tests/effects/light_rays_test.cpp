@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "effects/light_rays.h"
-#include "tests/platform/d3dx8/test_device.h"
+#include "tests/support/test_device.h"
 #include "tests/effects/cloth_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/xfile_scene.h"
-#include "tests/platform/d3dx8/test_device.h"
+#include "tests/support/test_device.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <stb_image_write.h>
 
 #include "model/texture_store.h"
-#include "tests/platform/d3dx8/test_device.h"
+#include "tests/support/test_device.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "d3d/vertex_buffer_pool.h"
 #include "model/texture_store.h"
 #include "overlay/overlay.h"
-#include "tests/platform/d3dx8/test_device.h"
+#include "tests/support/test_device.h"
 
 namespace velmora::test {
 

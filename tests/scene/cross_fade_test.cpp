@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "scene/cross_fade.h"
-#include "tests/platform/d3dx8/test_device.h"
+#include "tests/support/test_device.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "effects/light_rays.h"
 #include "model/xfile_scene.h"
 #include "platform/d3d8.h"
-#include "platform/win32.h"
 #include "scene/glow.h"
 #include "scene/pass_profile.h"
+#include "tests/support/test_device.h"
 
 namespace {
 
@@ -61,39 +61,6 @@ void BM_GlowBlurTwoPasses(benchmark::State& state) {
 }
 BENCHMARK(BM_GlowBlurTwoPasses)->Unit(benchmark::kMicrosecond);
 
-LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, msg, w, l); }
-
-struct Device {
-  HWND window = nullptr;
-  IDirect3D8* d3d = nullptr;
-  IDirect3DDevice8* device = nullptr;
-
-  Device() {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = WindowProc;
-    wc.lpszClassName = "glow bench";
-    RegisterClassA(&wc);
-    window = CreateWindowExA(0, "glow bench", "glow bench", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr,
-                             nullptr);
-    d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 800;
-    pp.BackBufferHeight = 600;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D24X8;
-    if (window && d3d) d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device);
-  }
-  ~Device() {
-    if (device) device->Release();
-    if (d3d) d3d->Release();
-    if (window) DestroyWindow(window);
-  }
-};
-
 struct ColourVertex {
   float x, y, z, rhw;
   D3DCOLOR colour;
@@ -102,7 +69,7 @@ struct ColourVertex {
 // A frame's glow: a bright patch drawn into the target, then End and Compose, with End's
 // stages measured through the pass profile.
 void BM_GlowFrame(benchmark::State& state) {
-  Device d;
+  velmora::test::TestDevice d(800, 600, D3DFMT_D24X8);
   if (!d.device) {
     state.SkipWithError("no Direct3D device");
     return;
@@ -135,7 +102,7 @@ void BM_GlowFrame(benchmark::State& state) {
 BENCHMARK(BM_GlowFrame)->Unit(benchmark::kMillisecond);
 
 void BM_LightRaysRender(benchmark::State& state) {
-  Device d;
+  velmora::test::TestDevice d(800, 600, D3DFMT_D24X8);
   Room room;
   CLightRays rays("ray.jpg");
   if (!d.device || !room.loaded || !rays.FindCage(room.meshes)) {

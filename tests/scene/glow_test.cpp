@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "scene/glow.h"
-#include "tests/platform/d3dx8/test_device.h"
+#include "tests/support/test_device.h"
 
 namespace {
 
@@ -187,7 +187,7 @@ TEST(GlowDevice, TargetIsDroppedForAResetAndMadeAgain) {
   CGlowEffect glow;
   glow.SetPassCount(1);
   ASSERT_EQ(S_OK, glow.InitDeviceObjects(t.device));
-  D3DPRESENT_PARAMETERS pp = velmora::test::TestDevice::Parameters(kSize, kSize);
+  D3DPRESENT_PARAMETERS pp = velmora::test::PresentParameters(kSize, kSize);
   EXPECT_EQ(D3DERR_INVALIDCALL, t.device->Reset(&pp));  // the default-pool target blocks it
   EXPECT_EQ(0, glow.InvalidateDeviceObjects());
   // Without its target the glow pass is refused and drawing stays on the back buffer.

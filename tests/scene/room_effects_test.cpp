@@ -8,7 +8,7 @@
 #include <string>
 
 #include "scene/room_scene.h"
-#include "tests/platform/d3dx8/test_device.h"
+#include "tests/support/test_device.h"
 #include "tests/scene/room_view.h"
 
 namespace {
@@ -64,7 +64,7 @@ TEST(RoomEffects, BannersShaftsAndGlowInTheRealRoom) {
 
   // A reset: the default-pool glow target goes with InvalidateDeviceObjects, and after
   // the restore the glow pass runs again.
-  D3DPRESENT_PARAMETERS pp = velmora::test::TestDevice::Parameters(kSize, kSize);
+  D3DPRESENT_PARAMETERS pp = velmora::test::PresentParameters(kSize, kSize);
   EXPECT_EQ(0, scene.InvalidateDeviceObjects());
   ASSERT_EQ(D3D_OK, t.device->Reset(&pp));
   EXPECT_EQ(0, scene.RestoreDeviceObjects());

@@ -6,7 +6,7 @@
 
 #include "effects/random.h"
 #include "scene/room_scene.h"
-#include "tests/platform/d3dx8/test_device.h"
+#include "tests/support/test_device.h"
 #include "tests/scene/room_view.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "scene/room_scene.h"
-#include "tests/platform/d3dx8/test_device.h"
+#include "tests/support/test_device.h"
 #include "tests/scene/room_view.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "platform/d3d8.h"
 #include "platform/d3dx8.h"
 #include "platform/win32.h"
+#include "tests/support/test_device.h"
 
 namespace roompreview {
 
@@ -29,8 +30,6 @@ HRESULT LoadMediaTexture(IDirect3DDevice8* device, const char* name, IDirect3DTe
   if (bytes.empty()) return E_FAIL;
   return D3DXCreateTextureFromFileInMemory(device, bytes.data(), UINT(bytes.size()), texture);
 }
-
-LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, msg, w, l); }
 
 const char* const kWallShields[4][9] = {
     {"s_shield01", "s_shield", "Swords02", "Swords01", nullptr},
@@ -108,35 +107,15 @@ void SetupLights(IDirect3DDevice8* device, D3DXVECTOR3 centre) {
 
 bool RenderThroughDirect3D(const std::string& media, int width, int height, const std::vector<Shot>& shots) {
   g_media = media;
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = WindowProc;
-  wc.lpszClassName = "room preview";
-  RegisterClassA(&wc);
-  HWND window = CreateWindowExA(0, "room preview", "room preview", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
-                                nullptr, nullptr);
-  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-  if (!window || !d3d) {
-    std::fprintf(stderr, "velmora-roompreview: no window or Direct3D object\n");
-    return false;
-  }
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = width;
-  p.BackBufferHeight = height;
-  p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  p.BackBufferCount = 1;
-  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  p.hDeviceWindow = window;
+  velmora::test::DeviceWindow host(width, height);
+  D3DPRESENT_PARAMETERS p = velmora::test::PresentParameters(width, height, D3DFMT_D24S8);
+  p.hDeviceWindow = host.window;
   p.Windowed = FALSE;
-  p.EnableAutoDepthStencil = TRUE;
-  p.AutoDepthStencilFormat = D3DFMT_D24S8;
-  IDirect3DDevice8* device = nullptr;
-  if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p,
-                               &device))) {
+  if (FAILED(host.CreateDevice(&p))) {
     std::fprintf(stderr, "velmora-roompreview: no Direct3D device\n");
-    d3d->Release();
-    DestroyWindow(window);
     return false;
   }
+  IDirect3DDevice8* device = host.device;
 
   bool ok = true;
   {
@@ -251,23 +230,12 @@ bool RenderThroughDirect3D(const std::string& media, int width, int height, cons
       device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
       device->EndScene();
 
-      IDirect3DSurface8 *back = nullptr, *image = nullptr;
-      device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
-      device->CreateImageSurface(width, height, D3DFMT_X8R8G8B8, &image);
+      const velmora::test::BackBufferPixels pixels = velmora::test::ReadBackBuffer(device);
       std::vector<uint8_t> rgb(size_t(width) * height * 3);
-      if (back && image && SUCCEEDED(device->CopyRects(back, nullptr, 0, image, nullptr))) {
-        D3DLOCKED_RECT locked{};
-        image->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-        for (int y = 0; y < height; ++y)
-          for (int xx = 0; xx < width; ++xx) {
-            uint32_t px = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch)[xx];
-            uint8_t* o = &rgb[(size_t(y) * width + xx) * 3];
-            o[0] = uint8_t(px >> 16), o[1] = uint8_t(px >> 8), o[2] = uint8_t(px);
-          }
-        image->UnlockRect();
+      for (size_t i = 0; i < pixels.argb.size() && i * 3 < rgb.size(); ++i) {
+        const DWORD px = pixels.argb[i];
+        rgb[i * 3] = uint8_t(px >> 16), rgb[i * 3 + 1] = uint8_t(px >> 8), rgb[i * 3 + 2] = uint8_t(px);
       }
-      if (image) image->Release();
-      if (back) back->Release();
       if (!stbi_write_png(shot.path.c_str(), width, height, 3, rgb.data(), width * 3)) {
         std::fprintf(stderr, "velmora-roompreview: cannot write %s\n", shot.path.c_str());
         ok = false;
@@ -279,9 +247,6 @@ bool RenderThroughDirect3D(const std::string& media, int width, int height, cons
     device->SetTexture(1, nullptr);
     scene.DeleteDeviceObjects();
   }
-  device->Release();
-  d3d->Release();
-  DestroyWindow(window);
   return ok;
 }
 

@@ -11,7 +11,7 @@
 #include "effects/random.h"
 #include "effects/smoke.h"
 #include "platform/d3d8.h"
-#include "platform/win32.h"
+#include "tests/support/test_device.h"
 
 namespace {
 
@@ -45,31 +45,13 @@ void BM_FiresFrameMove(benchmark::State& state) {
 }
 BENCHMARK(BM_FiresFrameMove);
 
-LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, msg, w, l); }
-
 void BM_FlamesRender(benchmark::State& state) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = WindowProc;
-  wc.lpszClassName = "effects bench";
-  RegisterClassA(&wc);
-  HWND window =
-      CreateWindowExA(0, "effects bench", "effects bench", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
-  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = 800;
-  pp.BackBufferHeight = 600;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.BackBufferCount = 1;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.Windowed = TRUE;
-  pp.EnableAutoDepthStencil = TRUE;
-  pp.AutoDepthStencilFormat = D3DFMT_D24X8;
-  IDirect3DDevice8* device = nullptr;
-  if (!window || !d3d ||
-      FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device))) {
+  velmora::test::TestDevice d(800, 600, D3DFMT_D24X8);
+  if (!d.device) {
     state.SkipWithError("no Direct3D device");
     return;
   }
+  IDirect3DDevice8* device = d.device;
   Fires fires;
   fires.flame.InitDeviceObjects(device);
   D3DXMATRIX view, projection;
@@ -94,9 +76,6 @@ void BM_FlamesRender(benchmark::State& state) {
   const unsigned perPlace = fires.flame.Main().CountAlive() + fires.flame.Core().CountAlive();
   state.counters["draws"] = static_cast<double>(perPlace * kPlacements);
   fires.flame.DeleteDeviceObjects();
-  device->Release();
-  d3d->Release();
-  DestroyWindow(window);
 }
 BENCHMARK(BM_FlamesRender)->Unit(benchmark::kMillisecond);
 

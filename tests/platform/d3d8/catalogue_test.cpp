@@ -113,39 +113,24 @@ TEST_F(Catalogue, CapsAreHonest) {
   EXPECT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_REF, &caps), D3DERR_NOTAVAILABLE);
 }
 
-LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, msg, w, l); }
-
 TEST_F(Catalogue, SafeModeSucceedsWhereTheFirstAttemptFailed) {
   if (!HaveGl()) GTEST_SKIP() << "no OpenGL on this machine";
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = WindowProc;
-  wc.lpszClassName = "d3d8 safe mode";
-  RegisterClassA(&wc);
-  HWND window = CreateWindowExA(0, "d3d8 safe mode", "safe", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr,
-                                nullptr);
-  ASSERT_NE(window, nullptr);
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = 1u << 20;  // beyond any GL limit
-  pp.BackBufferHeight = 768;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.BackBufferCount = 1;
+  velmora::test::DeviceWindow host(640, 480);
+  ASSERT_NE(host.window, nullptr);
+  ASSERT_NE(host.d3d, nullptr);
+  D3DPRESENT_PARAMETERS pp = velmora::test::PresentParameters(1u << 20, 768, D3DFMT_D24X8);  // beyond any GL limit
+  pp.Windowed = FALSE;
   pp.MultiSampleType = D3DMULTISAMPLE_16_SAMPLES;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.EnableAutoDepthStencil = TRUE;
-  pp.AutoDepthStencilFormat = D3DFMT_D24X8;
-  IDirect3DDevice8* device = reinterpret_cast<IDirect3DDevice8*>(1);
-  EXPECT_TRUE(FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device)));
-  EXPECT_EQ(device, nullptr);
+  IDirect3DDevice8* failed = reinterpret_cast<IDirect3DDevice8*>(1);
+  EXPECT_TRUE(FAILED(host.d3d->CreateDevice(0, D3DDEVTYPE_HAL, host.window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                                            &failed)));
+  EXPECT_EQ(failed, nullptr);
   // The safe mode: 640 x 480, 16 bits, no multisampling, D16.
-  pp = {};
-  pp.BackBufferWidth = 640;
-  pp.BackBufferHeight = 480;
+  pp = velmora::test::PresentParameters(640, 480, D3DFMT_D16);
   pp.BackBufferFormat = D3DFMT_R5G6B5;
-  pp.BackBufferCount = 1;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.EnableAutoDepthStencil = TRUE;
-  pp.AutoDepthStencilFormat = D3DFMT_D16;
-  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+  pp.Windowed = FALSE;
+  ASSERT_EQ(host.CreateDevice(&pp), D3D_OK);
+  IDirect3DDevice8* device = host.device;
   // A 16-bit back buffer reads back in its own format.
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xffff0000, 1.0f, 0);
   IDirect3DSurface8* back = nullptr, *image = nullptr;
@@ -161,29 +146,19 @@ TEST_F(Catalogue, SafeModeSucceedsWhereTheFirstAttemptFailed) {
   D3DVIEWPORT8 vp{};
   device->GetViewport(&vp);
   EXPECT_EQ(vp.Width, 640u);
-  EXPECT_EQ(device->Release(), 0u);
-  DestroyWindow(window);
+  EXPECT_EQ(host.ReleaseDevice(), 0u);
 }
 
 TEST_F(Catalogue, MultisampledBackBufferReadsBackResolved) {
   if (!HaveGl() || d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, FALSE,
                                                    D3DMULTISAMPLE_4_SAMPLES) != D3D_OK)
     GTEST_SKIP() << "no 4-sample multisampling here";
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = WindowProc;
-  wc.lpszClassName = "d3d8 msaa";
-  RegisterClassA(&wc);
-  HWND window = CreateWindowExA(0, "d3d8 msaa", "msaa", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = 64;
-  pp.BackBufferHeight = 64;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  velmora::test::DeviceWindow host(64, 64);
+  D3DPRESENT_PARAMETERS pp = velmora::test::PresentParameters(64, 64, D3DFMT_D24X8);
+  pp.Windowed = FALSE;
   pp.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.EnableAutoDepthStencil = TRUE;
-  pp.AutoDepthStencilFormat = D3DFMT_D24X8;
-  IDirect3DDevice8* device = nullptr;
-  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+  ASSERT_EQ(host.CreateDevice(&pp), D3D_OK);
+  IDirect3DDevice8* device = host.device;
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff0000ff, 1.0f, 0);
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
   // A triangle whose long edge crosses the middle: pixels on it blend red and blue.
@@ -210,8 +185,7 @@ TEST_F(Catalogue, MultisampledBackBufferReadsBackResolved) {
   image->UnlockRect();
   image->Release();
   back->Release();
-  EXPECT_EQ(device->Release(), 0u);
-  DestroyWindow(window);
+  EXPECT_EQ(host.ReleaseDevice(), 0u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "platform/d3d8.h"
 #include "platform/win32.h"
+#include "tests/support/test_device.h"
 
 namespace d3d8_test {
 
@@ -59,45 +60,29 @@ inline ::testing::AssertionResult ColourNear(uint32_t got, uint32_t expected, in
   return ::testing::AssertionSuccess();
 }
 
-class DeviceTest : public ::testing::Test {
+class DeviceTest : public ::testing::Test, public velmora::test::DeviceWindow {
  protected:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, msg, w, l); }
+  DeviceTest() : DeviceWindow(kWidth, kHeight) {}
 
   void SetUp() override {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = WindowProc;
-    wc.lpszClassName = "d3d8 test";
-    RegisterClassA(&wc);
-    window = CreateWindowExA(0, "d3d8 test", "d3d8 test", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr,
-                             nullptr);
     ASSERT_NE(window, nullptr);
-    d3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
     params = DefaultParams();
-    HRESULT hr = d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                   &params, &device);
+    HRESULT hr = CreateDevice(&params);
     if (FAILED(hr)) GTEST_SKIP() << "no Direct3D device on this machine's OpenGL (" << Hex(static_cast<uint32_t>(hr)) << ")";
   }
 
   void TearDown() override {
     if (device) {
-      EXPECT_EQ(device->Release(), 0u) << "the test leaked device objects";
+      EXPECT_EQ(ReleaseDevice(), 0u) << "the test leaked device objects";
     }
-    if (d3d) d3d->Release();
-    if (window) DestroyWindow(window);
   }
 
+  // Full screen at the fixture's size, with depth and stencil.
   virtual D3DPRESENT_PARAMETERS DefaultParams() {
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = kWidth;
-    p.BackBufferHeight = kHeight;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    D3DPRESENT_PARAMETERS p = velmora::test::PresentParameters(kWidth, kHeight, D3DFMT_D24S8);
     p.hDeviceWindow = window;
     p.Windowed = FALSE;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
     return p;
   }
 
@@ -175,9 +160,6 @@ class DeviceTest : public ::testing::Test {
     return texture;
   }
 
-  HWND window = nullptr;
-  IDirect3D8* d3d = nullptr;
-  IDirect3DDevice8* device = nullptr;
   D3DPRESENT_PARAMETERS params{};
 };
 

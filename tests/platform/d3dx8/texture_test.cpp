@@ -7,7 +7,7 @@
 #include <stb_image_write.h>
 
 #include "platform/d3dx8.h"
-#include "tests/platform/d3dx8/test_device.h"
+#include "tests/support/test_device.h"
 
 namespace {
 

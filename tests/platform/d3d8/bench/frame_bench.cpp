@@ -14,38 +14,23 @@
 
 #include "platform/d3d8.h"
 #include "tests/platform/d3d8/bench/frame_data.h"
-#include "platform/win32.h"
+#include "tests/support/test_device.h"
 
 namespace {
 
 using namespace frame_bench;
 
-LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, msg, w, l); }
-
 void BM_FrameThroughLayer(benchmark::State& state) {
   const Frame& f = TheFrame();
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = WindowProc;
-  wc.lpszClassName = "d3d8 bench";
-  RegisterClassA(&wc);
-  HWND window = CreateWindowExA(0, "d3d8 bench", "d3d8 bench", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                                nullptr, nullptr);
-  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = kWidth;
-  pp.BackBufferHeight = kHeight;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.BackBufferCount = 1;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.EnableAutoDepthStencil = TRUE;
-  pp.AutoDepthStencilFormat = D3DFMT_D24X8;
+  velmora::test::DeviceWindow host(kWidth, kHeight);
+  D3DPRESENT_PARAMETERS pp = velmora::test::PresentParameters(kWidth, kHeight, D3DFMT_D24X8);
+  pp.Windowed = FALSE;
   pp.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-  IDirect3DDevice8* device = nullptr;
-  if (!window || !d3d ||
-      FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device))) {
+  if (FAILED(host.CreateDevice(&pp))) {
     state.SkipWithError("no Direct3D device");
     return;
   }
+  IDirect3DDevice8* device = host.device;
   auto makeTexture = [&](int size, const std::vector<uint32_t>& texels) {
     IDirect3DTexture8* t = nullptr;
     device->CreateTexture(static_cast<UINT>(size), static_cast<UINT>(size), 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t);
@@ -150,9 +135,6 @@ void BM_FrameThroughLayer(benchmark::State& state) {
   for (auto* t : base) t->Release();
   for (auto* t : light) t->Release();
   flare->Release();
-  device->Release();
-  d3d->Release();
-  DestroyWindow(window);
 }
 
 }  // namespace
