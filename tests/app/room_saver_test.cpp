@@ -137,7 +137,9 @@ size_t ChangedPixels(const std::vector<unsigned char>& a, const std::vector<unsi
 // from the start and once while the cross-fade is drawn over the room.
 TEST_F(RoomSaverTest, EveryFrameDrawsTheRoomAsTheFirstDid) {
   IDirect3DDevice8* device = saver.Device();
-  saver.SetClockStart(12 * 3600);  // the clock's digits stay as they are
+  RunOptions run;
+  run.clockStart = 12 * 3600;  // the clock's digits stay as they are
+  saver.SetRunOptions(run);
   for (bool fading : {false, true}) {
     SCOPED_TRACE(fading ? "during a cross-fade" : "from the start");
     if (fading) {
