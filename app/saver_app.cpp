@@ -142,12 +142,12 @@ int CSaverApp::RunSaver() {
 
   if (mode != Preview) {
     if (EndRequested()) return 0;
-    const int created = CreateD3DDevice(mainWindow);
-    if (created == 1) {
+    const DeviceCreation created = CreateD3DDevice(mainWindow);
+    if (created == DeviceCreation::NoDesktopMode) {
       MessageBoxA(mainWindow, "Cant get Desktop DisplayMode.", "Error!", MB_ICONERROR);
       return 0;
     }
-    if (created == 2) {
+    if (created == DeviceCreation::NoDevice) {
       MessageBoxA(mainWindow, "Could not find any compatible Direct3D\ndevices.", "Error!", MB_ICONERROR);
       return 0;
     }

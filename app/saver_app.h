@@ -36,6 +36,13 @@ struct MonitorInfo {
 
 typedef BOOL(WINAPI* VerifyPasswordFunction)(HWND window);
 
+// What CreateD3DDevice came to.
+enum class DeviceCreation : int {
+  Created = 0,
+  NoDesktopMode = 1,  // the desktop's display mode was unreadable while the desktop settings are on
+  NoDevice = 2,       // neither the chosen nor the safe-mode parameters gave a device
+};
+
 class CSaverApp {
  public:
   CSaverApp();
@@ -88,7 +95,7 @@ class CSaverApp {
   void FillVideoModeControls(HWND dialog);
 
   // The device.
-  int CreateD3DDevice(HWND window);
+  DeviceCreation CreateD3DDevice(HWND window);
   void HandleLostDevice(HRESULT code);
   // Presents the whole back buffer (after handing it to the capture, if any).
   void PresentFrame(IDirect3DDevice8* device);

@@ -24,14 +24,14 @@ HRESULT CSaverApp::RestoreDeviceState(IDirect3DDevice8* target) {
   return 0;
 }
 
-int CSaverApp::CreateD3DDevice(HWND window) {
+DeviceCreation CSaverApp::CreateD3DDevice(HWND window) {
   IDirect3D8* direct3D = enumeration.Direct3D();
-  if (direct3D == nullptr) return 2;
+  if (direct3D == nullptr) return DeviceCreation::NoDevice;
   D3DDISPLAYMODE desktop{};
   const bool haveDesktop = SUCCEEDED(direct3D->GetAdapterDisplayMode(0, &desktop));
   if (!haveDesktop && settings.useDesktopSettings) {
     log.Write("Cant get Desktop DisplayMode!");
-    return 1;
+    return DeviceCreation::NoDesktopMode;
   }
 
   const CurrentSelection& selection = enumeration.Selection();
@@ -82,7 +82,7 @@ int CSaverApp::CreateD3DDevice(HWND window) {
                                       &presentParameters, &device))) {
       device = nullptr;
       log.Write("Cant create any HAL D3D_Device!");
-      return 2;
+      return DeviceCreation::NoDevice;
     }
   }
 
@@ -97,7 +97,7 @@ int CSaverApp::CreateD3DDevice(HWND window) {
   RestoreDeviceState(device);
   log.Write("Init D3D_Device Complete");
   ShowLoadingScreen(device);
-  return 0;
+  return DeviceCreation::Created;
 }
 
 void CSaverApp::HandleLostDevice(HRESULT code) {

@@ -48,7 +48,7 @@ class RoomSaverTest : public testing::Test {
     platform::win32::SetCommandLineFromArgv(2, argv);
     saver.Create(GetModuleHandleA(nullptr));
     ASSERT_TRUE(saver.CanRun());
-    ASSERT_EQ(saver.CreateD3DDevice(saver.MainWindow()), 0);
+    ASSERT_EQ(saver.CreateD3DDevice(saver.MainWindow()), DeviceCreation::Created);
     saver.LoadScene(saver.Device());
     ASSERT_GT(saver.TrackPlayer().TrackCount(), 2);
     ASSERT_FALSE(saver.Scene()->AllMeshes().empty());

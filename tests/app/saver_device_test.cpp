@@ -29,7 +29,7 @@ class SaverDeviceTest : public testing::Test {
 };
 
 TEST_F(SaverDeviceTest, DesktopSettingsGiveTheWindowSizedBackBuffer) {
-  ASSERT_EQ(saver.CreateD3DDevice(saver.MainWindow()), 0);
+  ASSERT_EQ(saver.CreateD3DDevice(saver.MainWindow()), DeviceCreation::Created);
   const D3DPRESENT_PARAMETERS& p = saver.PresentParameters();
   EXPECT_EQ(p.BackBufferWidth, 600u);
   EXPECT_EQ(p.BackBufferHeight, 400u);
@@ -45,7 +45,7 @@ TEST_F(SaverDeviceTest, DesktopSettingsGiveTheWindowSizedBackBuffer) {
 
 TEST_F(SaverDeviceTest, SelectedModeSizesTheBackBufferWhenDesktopSettingsAreOff) {
   saver.Settings().useDesktopSettings = 0;
-  ASSERT_EQ(saver.CreateD3DDevice(saver.MainWindow()), 0);
+  ASSERT_EQ(saver.CreateD3DDevice(saver.MainWindow()), DeviceCreation::Created);
   const CurrentSelection& s = saver.Enumeration().Selection();
   EXPECT_EQ(saver.PresentParameters().BackBufferWidth, s.width);
   EXPECT_EQ(saver.PresentParameters().BackBufferHeight, s.height);
@@ -64,7 +64,7 @@ TEST_F(SaverDeviceTest, CaptureTakesEachPresentedFrameAndEndsTheRun) {
   saver.SetRunOptions(run);
   // The loading picture's two presents are not room frames: nothing is
   // captured and the presented-frame parity is where it was.
-  ASSERT_EQ(saver.CreateD3DDevice(saver.MainWindow()), 0);
+  ASSERT_EQ(saver.CreateD3DDevice(saver.MainWindow()), DeviceCreation::Created);
   EXPECT_EQ(capture.FramesWritten(), 0);
   EXPECT_EQ(saver.presentedFrameParity, 0);
 
@@ -96,7 +96,7 @@ TEST_F(SaverDeviceLogTest, LostDeviceSkipsFramesThenIsResetAndLogged) {
     TestSaver saver;
     saver.EnableLog();
     saver.CreateFor("/t");
-    ASSERT_EQ(saver.CreateD3DDevice(saver.MainWindow()), 0);
+    ASSERT_EQ(saver.CreateD3DDevice(saver.MainWindow()), DeviceCreation::Created);
     IDirect3DDevice8* device = saver.Device();
     EXPECT_EQ(saver.Step(), 0);
     EXPECT_EQ(saver.presentedFrameParity, 1);
@@ -141,7 +141,7 @@ TEST_F(SaverDeviceLogTest, SwitchedOffLeavesNoFile) {
   {
     TestSaver saver;
     saver.CreateFor("/t");
-    ASSERT_EQ(saver.CreateD3DDevice(saver.MainWindow()), 0);
+    ASSERT_EQ(saver.CreateD3DDevice(saver.MainWindow()), DeviceCreation::Created);
     saver.Shutdown();
   }
   EXPECT_TRUE(fs::is_empty(dir));

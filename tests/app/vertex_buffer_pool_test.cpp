@@ -12,7 +12,7 @@ class VertexBufferPoolTest : public testing::Test {
   void SetUp() override {
     saver.CreateFor("/t");
     ASSERT_NE(saver.MainWindow(), nullptr);
-    ASSERT_EQ(saver.CreateD3DDevice(saver.MainWindow()), 0);
+    ASSERT_EQ(saver.CreateD3DDevice(saver.MainWindow()), DeviceCreation::Created);
     pool.Clear();
     pool.Init(saver.Device(), saver.MainWindow());
   }
