@@ -36,8 +36,6 @@ class CRoomSaver : public CSaverApp {
   // frame of exactly 0 s updates nothing.
   HRESULT StepFrame(IDirect3DDevice8* device, double elapsed);
 
-  bool ClAqua() const { return clAqua; }
-  bool Bl() const { return bl; }
   CRoomScene* Scene() const { return scene; }
   const CCrossFade& CrossFade() const { return crossFade; }
   const CTrackPlayer& TrackPlayer() const { return trackPlayer; }

@@ -114,13 +114,11 @@ class CSaverApp {
   // Create. Each option is read where it acts, so tests may change them between steps.
   void SetRunOptions(const RunOptions& options) { runOptions = options; }
 
-  SaverMode Mode() const { return mode; }
   bool CanRun() const { return canRun; }
   // True when Create found another saver window or the configuration dialog open.
   bool AnotherInstanceFound() const { return anotherInstance; }
   bool QuitRequested() const { return quit; }
   HWND MainWindow() const { return mainWindow; }
-  HWND ParentWindow() const { return parentWindow; }
   int MonitorCount() const { return monitorCount; }
   const MonitorInfo& Monitor(int index) const { return monitors[index]; }
   SaverSettings& Settings() { return settings; }
@@ -129,7 +127,6 @@ class CSaverApp {
   const D3DPRESENT_PARAMETERS& PresentParameters() const { return presentParameters; }
   int FramesPerSecond() const { return framesPerSecond; }
   int MouseMovesLeft() const { return mouseMoveAllowance; }
-  SaverLog& Log() { return log; }
 
  protected:
   bool quit = false;

@@ -40,7 +40,6 @@ class FrameTrace {
   // Flushes and closes; false when anything could not be written.
   bool Close();
 
-  bool Failed() const { return failed; }
   const std::string& Error() const { return error; }
 
  private:
