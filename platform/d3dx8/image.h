@@ -32,7 +32,7 @@ constexpr DWORD kDxt5 = 0x35545844;
 }  // namespace fmt
 
 // D3DXIMAGE_FILEFORMAT values.
-enum class ImageFileType : DWORD { Bmp = 0, Jpg = 1, Tga = 2, Png = 3, Dds = 4 };
+enum class ImageFileType : DWORD { Bmp = 0, Jpg = 1, Tga = 2, Png = 3, Dds = 4, Dib = 6 };
 
 // One level of pixels as 32-bit ARGB words (blue in the low byte), top row first.
 struct Surface {
@@ -47,13 +47,17 @@ struct DecodedImage {
   UINT width = 0;
   UINT height = 0;
   std::vector<Surface> levels;  // decoded levels: the file's mip chain (DDS) or one level
-  // DDS only: each level's bytes exactly as stored, for copying into a texture of the same
-  // format and size without a round trip through ARGB.
+  // DDS only, and only when the file stores its pixels exactly as `fileFormat` does: each
+  // level's bytes as stored, for copying into a texture of that format and size without a
+  // round trip through ARGB. Empty for a layout decoded through its colour masks.
   std::vector<std::vector<uint8_t>> rawLevels;
 };
 
-// Decodes JPEG, PNG, BMP, TGA or DDS. Returns S_OK, or D3DXERR_INVALIDDATA for data that is
-// not a readable image (truncated, unknown format, sizes that do not fit the bytes).
+// Decodes a DDS ("DDS "), JPEG (FF D8), PNG (its eight-byte signature), BMP ("BM"), a bitmap
+// without its file header (DIB: an info header of 12, 40, 56, 108 or 124 bytes) or a TGA
+// (no signature: a header whose fields are consistent), each with its own decoder. Returns
+// S_OK, or D3DXERR_INVALIDDATA for anything else and for data that is not a readable image
+// (truncated, sizes that do not fit the bytes, more than 16384 pixels on a side).
 HRESULT DecodeImage(const void* data, size_t size, DecodedImage* out);
 
 // True when the format stores alpha.

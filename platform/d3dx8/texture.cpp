@@ -178,9 +178,10 @@ HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE8 pDevice, LP
     hr = texture->LockRect(level, &locked, nullptr, 0);
     if (FAILED(hr)) break;
     auto* bits = static_cast<uint8_t*>(locked.pBits);
-    if (rawCopy && fromFile && level < image.rawLevels.size()) {
-      const size_t rowBytes = d::FormatRowBytes(format, desc.Width);
-      const UINT rows = d::FormatRowCount(format, desc.Height);
+    const size_t rowBytes = d::FormatRowBytes(format, desc.Width);
+    const UINT rows = d::FormatRowCount(format, desc.Height);
+    // The file's bytes serve only as a whole level of exactly this format and size.
+    if (rawCopy && fromFile && level < image.rawLevels.size() && image.rawLevels[level].size() == rowBytes * rows) {
       for (UINT r = 0; r < rows; ++r)
         std::memcpy(bits + static_cast<size_t>(r) * locked.Pitch, image.rawLevels[level].data() + r * rowBytes, rowBytes);
     } else if (!d::ConvertSurface(current, format, bits, static_cast<size_t>(locked.Pitch))) {

@@ -1,7 +1,6 @@
 /* The stb implementations for builds without Debian's compiled libstb (the Windows
-   cross build): the image decoder and the PNG writer. */
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
+   cross build): the PNG writer and the block compressor. The image decoders are compiled
+   one format at a time with D3DX8 (platform/d3dx8/stb_loaders.h). */
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 #define STB_DXT_IMPLEMENTATION

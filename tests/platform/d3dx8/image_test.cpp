@@ -1,17 +1,25 @@
-// Image decoding and pixel conversion: files made here (JPEG with libjpeg, PNG/BMP/TGA with
-// stb_image_write, DDS by hand) must decode to the pixels they were made from.
+// Image decoding and pixel conversion: files made here (JPEG with libjpeg, PNG with libpng and
+// stb_image_write, BMP/TGA with stb_image_write, DDS and DIB by hand) must decode to the pixels
+// they were made from, and what is none of the formats is refused. The same tests run on the
+// decoders of the build without libpng and libjpeg (the Windows one).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
+#include <png.h>
 #include <stb_image_write.h>
 
 #include "platform/d3dx8/errors.h"
 #include "platform/d3dx8/image.h"
+#include "tests/support/vectors.h"
 
 namespace d = platform::d3dx8;
 namespace fmt = platform::d3dx8::fmt;
@@ -31,6 +39,17 @@ uint32_t Argb(const uint8_t p[4]) {
 void Append(void* context, void* data, int size) {
   auto* out = static_cast<Bytes*>(context);
   out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+// The pixel a decoder gives for one kRgba entry written with `components` channels (grey
+// files take the red byte as the grey level, and the green byte as alpha with two channels).
+uint32_t Expected(const uint8_t p[4], int components) {
+  switch (components) {
+    case 1: return 0xff000000u | 0x010101u * p[0];
+    case 2: return (uint32_t{p[1]} << 24) | 0x010101u * p[0];
+    case 3: return Argb(p) | 0xff000000u;
+    default: return Argb(p);
+  }
 }
 
 Bytes Encode(const char* kind, int components) {
@@ -67,6 +86,51 @@ Bytes EncodeJpeg(int width, int height, const std::vector<uint8_t>& rgb) {
   Bytes out(buffer, buffer + size);
   jpeg_destroy_compress(&info);
   std::free(buffer);
+  return out;
+}
+
+// A PNG written by libpng from rows of samples laid out as the colour type and depth store them.
+struct PngLayout {
+  int width, height, colourType, depth;
+  bool interlaced;
+  Bytes rows;  // height rows, each packed and padded to whole bytes
+  std::vector<png_color> palette;
+  Bytes transparency;  // tRNS: palette alphas, or the transparent grey level (two bytes)
+};
+
+void AppendPng(png_structp png, png_bytep data, size_t size) {
+  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + size);
+}
+
+Bytes EncodePng(const PngLayout& layout) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(png, &out, AppendPng, nullptr);
+  png_set_IHDR(png, info, layout.width, layout.height, layout.depth, layout.colourType,
+               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (!layout.palette.empty())
+    png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
+  if (layout.colourType == PNG_COLOR_TYPE_PALETTE && !layout.transparency.empty()) {
+    png_set_tRNS(png, info, layout.transparency.data(), static_cast<int>(layout.transparency.size()), nullptr);
+  } else if (!layout.transparency.empty()) {
+    png_color_16 grey{};
+    grey.gray = static_cast<png_uint_16>((layout.transparency[0] << 8) | layout.transparency[1]);
+    png_set_tRNS(png, info, nullptr, 0, &grey);
+  }
+  png_write_info(png, info);
+  const size_t rowBytes = layout.rows.size() / layout.height;
+  std::vector<png_bytep> rows;
+  for (int y = 0; y < layout.height; ++y) rows.push_back(const_cast<png_bytep>(&layout.rows[y * rowBytes]));
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
   return out;
 }
 
@@ -108,6 +172,7 @@ TEST(D3dx8Image, LosslessFilesDecodeToTheirPixels) {
     DWORD format;
   } cases[] = {
       {"png", 4, d::ImageFileType::Png, fmt::kA8R8G8B8}, {"png", 3, d::ImageFileType::Png, fmt::kX8R8G8B8},
+      {"png", 2, d::ImageFileType::Png, fmt::kA8L8},     {"png", 1, d::ImageFileType::Png, fmt::kL8},
       {"bmp", 3, d::ImageFileType::Bmp, fmt::kR8G8B8},   {"tga", 4, d::ImageFileType::Tga, fmt::kA8R8G8B8},
       {"tga", 3, d::ImageFileType::Tga, fmt::kR8G8B8},
   };
@@ -122,11 +187,96 @@ TEST(D3dx8Image, LosslessFilesDecodeToTheirPixels) {
     ASSERT_EQ(1u, image.levels.size());
     ASSERT_EQ(4u, image.levels[0].width);
     ASSERT_EQ(2u, image.levels[0].height);
-    for (int i = 0; i < 8; ++i) {
-      uint32_t expected = Argb(kRgba[i]);
-      if (c.components == 3) expected |= 0xff000000u;
-      EXPECT_EQ(expected, image.levels[0].pixels[i]) << "pixel " << i;
-    }
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(Expected(kRgba[i], c.components), image.levels[0].pixels[i]) << "pixel " << i;
+  }
+}
+
+TEST(D3dx8Image, PngLayoutsAllDecodeToArgb) {
+  const std::vector<png_color> palette = {{10, 20, 30}, {200, 100, 50}, {0, 0, 0}, {255, 255, 255}};
+  // 9 x 9 RGBA, every pixel distinct, so each of the seven interlace passes has pixels to place.
+  Bytes rgba9;
+  for (int i = 0; i < 81; ++i)
+    for (int k = 0; k < 4; ++k) rgba9.push_back(static_cast<uint8_t>(i * 3 + k * 50));
+  struct Case {
+    const char* name;
+    PngLayout layout;
+    DWORD format;
+    std::vector<uint32_t> expected;  // the first pixels, row by row
+  } cases[] = {
+      {"palette with transparency", {4, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {0, 1, 1, 0}, palette, {0x80}},
+       fmt::kA8R8G8B8, {0x800a141eu, 0xffc86432u, 0xffc86432u, 0x800a141eu}},
+      {"two-bit palette", {4, 1, PNG_COLOR_TYPE_PALETTE, 2, false, {0x1b}, palette, {}},  // indices 0 1 2 3
+       fmt::kX8R8G8B8, {0xff0a141eu, 0xffc86432u, 0xff000000u, 0xffffffffu}},
+      {"16-bit RGB", {1, 1, PNG_COLOR_TYPE_RGB, 16, false, {0x12, 0x34, 0xab, 0xcd, 0xff, 0x00}, {}, {}},
+       fmt::kX8R8G8B8, {0xff12abffu}},
+      {"four-bit grey", {2, 1, PNG_COLOR_TYPE_GRAY, 4, false, {0x3f}, {}, {}},
+       fmt::kL8, {0xff333333u, 0xffffffffu}},
+      {"grey with a transparent level", {2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0x40, 0x41}, {}, {0x00, 0x40}},
+       fmt::kA8L8, {0x00404040u, 0xff414141u}},
+      {"interlaced RGBA", {9, 9, PNG_COLOR_TYPE_RGB_ALPHA, 8, true, rgba9, {}, {}}, fmt::kA8R8G8B8, {}},
+  };
+  for (int i = 0; i < 81; ++i) cases[5].expected.push_back(Argb(&rgba9[4 * i]));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = EncodePng(c.layout);
+    ASSERT_FALSE(file.empty());
+    d::DecodedImage image;
+    ASSERT_EQ(S_OK, d::DecodeImage(file.data(), file.size(), &image));
+    EXPECT_EQ(d::ImageFileType::Png, image.fileType);
+    EXPECT_EQ(c.format, image.fileFormat);
+    ASSERT_EQ(static_cast<UINT>(c.layout.width), image.width);
+    ASSERT_EQ(static_cast<UINT>(c.layout.height), image.height);
+    for (size_t k = 0; k < c.expected.size(); ++k) EXPECT_EQ(c.expected[k], image.levels[0].pixels[k]) << "pixel " << k;
+  }
+}
+
+// A bitmap without its file header: the 40-byte info header, then the rest as given.
+Bytes DibInfoHeader(int32_t width, int32_t height, uint16_t bitCount, uint32_t compression, uint32_t coloursUsed) {
+  Bytes h;
+  Put32(h, 40);
+  Put32(h, static_cast<uint32_t>(width));
+  Put32(h, static_cast<uint32_t>(height));
+  Put32(h, 1u | (uint32_t{bitCount} << 16));  // planes, bits per pixel
+  Put32(h, compression);
+  for (int i = 0; i < 3; ++i) Put32(h, 0);  // image size, resolutions
+  Put32(h, coloursUsed);
+  Put32(h, 0);
+  return h;
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+TEST(D3dx8Image, BitmapsWithoutTheirFileHeaderDecode) {
+  const Bytes bmp = Encode("bmp", 3);
+  const Bytes twoColours = {30, 20, 10, 0, 50, 100, 200, 0};  // B, G, R, reserved
+  const uint32_t first = 0xff0a141eu, second = 0xffc86432u;
+  struct Case {
+    const char* name;
+    Bytes dib;
+    std::vector<uint32_t> expected;  // top row first
+  } cases[] = {
+      {"24 bits, from a bitmap file", Bytes(bmp.begin() + 14, bmp.end()), {}},
+      {"8-bit palette of two, bottom row first",
+       Concat({DibInfoHeader(2, 2, 8, 0, 2), twoColours, {1, 0, 0, 0, 0, 1, 0, 0}}), {first, second, second, first}},
+      {"16-bit bit fields", Concat({DibInfoHeader(2, 1, 16, 3, 0), {0, 0xf8, 0, 0, 0xe0, 0x07, 0, 0, 0x1f, 0, 0, 0},
+                                    {0x00, 0xf8, 0x1f, 0x00}}),
+       {0xffff0000u, 0xff0000ffu}},
+      {"24 bits with a colour table", Concat({DibInfoHeader(1, 1, 24, 0, 1), {9, 9, 9, 0}, {0x33, 0x22, 0x11, 0}}),
+       {0xff112233u}},
+      {"core header, 24 bits", {12, 0, 0, 0, 2, 0, 1, 0, 1, 0, 24, 0, 1, 2, 3, 4, 5, 6, 0, 0}, {0xff030201u, 0xff060504u}},
+  };
+  for (int i = 0; i < 8; ++i) cases[0].expected.push_back(Expected(kRgba[i], 3));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    d::DecodedImage image;
+    ASSERT_EQ(S_OK, d::DecodeImage(c.dib.data(), c.dib.size(), &image));
+    EXPECT_EQ(d::ImageFileType::Dib, image.fileType);
+    ASSERT_EQ(c.expected.size(), image.levels[0].pixels.size());
+    EXPECT_EQ(c.expected, image.levels[0].pixels);
   }
 }
 
@@ -160,13 +310,23 @@ TEST(D3dx8Image, DdsUncompressedFormatsAndMipChain) {
     Bytes level0;  // 2 × 1 pixels
     DWORD format;
     uint32_t expected[2];
+    bool storedAsFormat;  // the level's bytes are kept for a raw copy
   } cases[] = {
       {"A8R8G8B8", DdsHeader(2, 1, 0, 0, 32, 0xff0000, 0xff00, 0xff, 0xff000000u),
-       {0x30, 0x20, 0x10, 0x80, 0xff, 0xff, 0xff, 0x00}, fmt::kA8R8G8B8, {0x80102030u, 0x00ffffffu}},
+       {0x30, 0x20, 0x10, 0x80, 0xff, 0xff, 0xff, 0x00}, fmt::kA8R8G8B8, {0x80102030u, 0x00ffffffu}, true},
       {"X8R8G8B8", DdsHeader(2, 1, 0, 0, 32, 0xff0000, 0xff00, 0xff),
-       {0x30, 0x20, 0x10, 0x00, 1, 2, 3, 4}, fmt::kX8R8G8B8, {0xff102030u, 0xff030201u}},
+       {0x30, 0x20, 0x10, 0x00, 1, 2, 3, 4}, fmt::kX8R8G8B8, {0xff102030u, 0xff030201u}, true},
       {"R5G6B5", DdsHeader(2, 1, 0, 0, 16, 0xf800, 0x7e0, 0x1f),
-       {0x00, 0xf8, 0x1f, 0x00}, fmt::kR5G6B5, {0xffff0000u, 0xff0000ffu}},
+       {0x00, 0xf8, 0x1f, 0x00}, fmt::kR5G6B5, {0xffff0000u, 0xff0000ffu}, true},
+      // Layouts that are no Direct3D format: labelled 32-bit, decoded through the masks.
+      {"32 bits, red and blue swapped", DdsHeader(2, 1, 0, 0, 32, 0xff, 0xff00, 0xff0000, 0xff000000u),
+       {0x30, 0x20, 0x10, 0x80, 0xff, 0, 0, 0x40}, fmt::kA8R8G8B8, {0x80302010u, 0x40ff0000u}, false},
+      {"24 bits, red and blue swapped", DdsHeader(2, 1, 0, 0, 24, 0xff, 0xff00, 0xff0000),
+       {1, 2, 3, 4, 5, 6}, fmt::kX8R8G8B8, {0xff010203u, 0xff040506u}, false},
+      {"16 bits of four-bit channels, blue high", DdsHeader(2, 1, 0, 0, 16, 0xf, 0xf0, 0xf00),
+       {0x21, 0x03, 0xff, 0x0f}, fmt::kX8R8G8B8, {0xff112233u, 0xffffffffu}, false},
+      {"X8R8G8B8 masks with a four-bit alpha", DdsHeader(2, 1, 0, 0, 32, 0xff0000, 0xff00, 0xff, 0x0f000000u),
+       {0x30, 0x20, 0x10, 0x8f, 0, 0, 0, 0x05}, fmt::kA8R8G8B8, {0xff102030u, 0x55000000u}, false},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -179,7 +339,12 @@ TEST(D3dx8Image, DdsUncompressedFormatsAndMipChain) {
     ASSERT_EQ(1u, image.levels.size());
     EXPECT_EQ(c.expected[0], image.levels[0].pixels[0]);
     EXPECT_EQ(c.expected[1], image.levels[0].pixels[1]);
-    EXPECT_EQ(c.level0, image.rawLevels[0]);
+    if (c.storedAsFormat) {
+      ASSERT_EQ(1u, image.rawLevels.size());
+      EXPECT_EQ(c.level0, image.rawLevels[0]);
+    } else {
+      EXPECT_TRUE(image.rawLevels.empty());
+    }
   }
 
   // A 4 × 2 A8R8G8B8 chain of three levels (4×2, 2×1, 1×1), each level a flat colour.
@@ -256,10 +421,30 @@ TEST(D3dx8Image, BadDataIsInvalidData) {
   Bytes hugeDds = DdsHeader(100000, 100000, 0, 0, 32, 0xff0000, 0xff00, 0xff);
   Bytes unknownFourCC = DdsHeader(4, 4, 0, 0x30315844);  // 'DX10'
   unknownFourCC.resize(unknownFourCC.size() + 64);
+  // Formats that are not decoded, each a small real file, and a JPEG behind fill bytes.
+  const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xff, 0xff, 0xff, 0, 0, 0, ',', 0, 0,
+                     0, 0, 1, 0, 1, 0, 0, 2, 2, 'D', 1, 0, ';'};
+  const std::string pgm = "P5\n2 1\n255\n\x10\x20";
+  Bytes hdr;
+  const float rgb[3] = {0.5f, 0.25f, 1.0f};
+  stbi_write_hdr_to_func(Append, &hdr, 1, 1, 3, rgb);
+  std::vector<uint8_t> grey(16 * 16 * 3, 128);
+  Bytes filledJpeg = {0xff, 0xff};
+  const Bytes jpeg = EncodeJpeg(16, 16, grey);
+  filledJpeg.insert(filledJpeg.end(), jpeg.begin(), jpeg.end());
+  Bytes tgaWithoutImage = Encode("tga", 3);
+  tgaWithoutImage[2] = 0;  // image type 0: no image data
   struct Case {
     const char* name;
     Bytes data;
   } cases[] = {
+      {"GIF", gif},
+      {"PGM", Bytes(pgm.begin(), pgm.end())},
+      {"Radiance HDR", hdr},
+      {"JPEG after fill bytes", filledJpeg},
+      {"TGA header of no image", tgaWithoutImage},
+      {"DIB header of 42 bytes", Concat({{42, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 16, 0, 3, 0, 0, 0}, Bytes(26, 0)})},
+      {"DIB palette of 300", Concat({DibInfoHeader(1, 1, 8, 0, 300), Bytes(1300, 0)})},
       {"empty", {}},
       {"three bytes", {0xff, 0xd8, 0xff}},
       {"garbage", Bytes(64, 0x5a)},
@@ -274,6 +459,49 @@ TEST(D3dx8Image, BadDataIsInvalidData) {
     SCOPED_TRACE(c.name);
     d::DecodedImage image;
     EXPECT_EQ(D3DXERR_INVALIDDATA, d::DecodeImage(c.data.data(), c.data.size(), &image));
+  }
+  // The JPEG itself is fine.
+  d::DecodedImage image;
+  EXPECT_EQ(S_OK, d::DecodeImage(jpeg.data(), jpeg.size(), &image));
+}
+
+Bytes ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Inputs that once broke a parser of ours or a decoder we use: each decodes or is refused.
+TEST(D3dx8Image, FuzzFindingsDecodeOrAreRefused) {
+  VELMORA_REQUIRE_VECTORS(vectors);
+  const std::filesystem::path dir = vectors / "fuzz";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ++files;
+    const Bytes data = ReadBytes(entry.path());
+    d::DecodedImage image;
+    const HRESULT hr = d::DecodeImage(data.data(), data.size(), &image);
+    ASSERT_TRUE(hr == S_OK || hr == D3DXERR_INVALIDDATA) << std::hex << hr;
+    if (hr == S_OK) {
+      ASSERT_FALSE(image.levels.empty());
+      EXPECT_EQ(size_t{image.width} * image.height, image.levels[0].pixels.size());
+    }
+  }
+  EXPECT_GT(files, 0) << "no files in " << dir;
+
+  // 4 x 4 at 16 bits with masks 0xf, 0xf0, 0xf00: the pixels through the masks, no raw level.
+  const Bytes dds = ReadBytes(dir / "dds_masks_without_format.dds");
+  d::DecodedImage image;
+  ASSERT_EQ(S_OK, d::DecodeImage(dds.data(), dds.size(), &image));
+  EXPECT_EQ(fmt::kX8R8G8B8, image.fileFormat);
+  EXPECT_TRUE(image.rawLevels.empty());
+  ASSERT_EQ(16u, image.levels[0].pixels.size());
+  EXPECT_EQ(0xff000011u, image.levels[0].pixels[0]);  // bytes 00 01: red 0, green 0, blue 1
+  for (const char* refused : {"dib_short_bitfields_header.bin", "jpeg_huffman_after_free.bin"}) {
+    SCOPED_TRACE(refused);
+    const Bytes data = ReadBytes(dir / refused);
+    EXPECT_EQ(D3DXERR_INVALIDDATA, d::DecodeImage(data.data(), data.size(), &image));
   }
 }
 

@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include <stb_image_write.h>
 
 #include "platform/d3dx8.h"
 #include "tests/support/test_device.h"
+#include "tests/support/vectors.h"
 
 namespace {
 
@@ -46,6 +51,17 @@ Bytes MakeDxt1() {
   for (uint32_t v : header) Put32(h, v);
   const uint8_t block[8] = {0xe0, 0x07, 0xe0, 0x07, 0, 0, 0, 0};
   h.insert(h.end(), block, block + 8);
+  return h;
+}
+
+// A 4 × 4 uncompressed DDS of `bits` per pixel with the given masks, every pixel `pixel`.
+Bytes MakeUncompressedDds(uint32_t bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a, uint32_t pixel) {
+  Bytes h = {'D', 'D', 'S', ' '};
+  const uint32_t header[31] = {124, 0x1007, 4, 4, 4 * bits / 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                               32, 0x40u | (a ? 0x1u : 0u), 0, bits, r, g, b, a, 0x1000, 0, 0, 0, 0};
+  for (uint32_t v : header) Put32(h, v);
+  for (int i = 0; i < 16; ++i)
+    for (uint32_t k = 0; k < bits / 8; ++k) h.push_back(static_cast<uint8_t>(pixel >> (8 * k)));
   return h;
 }
 
@@ -150,6 +166,74 @@ TEST(D3dx8Texture, BadDataCreatesNothing) {
   EXPECT_EQ(D3DERR_INVALIDCALL, D3DXCreateTextureFromFileInMemory(nullptr, junk, sizeof junk, &texture));
   EXPECT_NE(S_OK, D3DXCreateTextureFromFileA(t.device, "/nonexistent/velmora/texture.jpg", &texture));
   EXPECT_EQ(nullptr, texture);
+}
+
+// A DDS whose masks are not exactly its label's is converted, never copied: its pixels come
+// out right in the file's own format and in a forced one.
+TEST(D3dx8Texture, DdsOfNoDirect3DFormatIsConverted) {
+  VELMORA_REQUIRE_DEVICE(t);
+  struct Case {
+    const char* name;
+    Bytes dds;
+    D3DFORMAT format;  // asked for; D3DFMT_UNKNOWN takes the file's
+    DWORD expected;    // texel (0, 0) as stored in a 32-bit format
+  } cases[] = {
+      {"32 bits, red and blue swapped", MakeUncompressedDds(32, 0xff, 0xff00, 0xff0000, 0xff000000u, 0x80302010u),
+       D3DFMT_UNKNOWN, 0x80102030u},
+      {"16 bits, blue high", MakeUncompressedDds(16, 0xf, 0xf0, 0xf00, 0, 0x0321), D3DFMT_UNKNOWN, 0xff112233u},
+      {"16 bits, blue high, into X8R8G8B8", MakeUncompressedDds(16, 0xf, 0xf0, 0xf00, 0, 0x0321), D3DFMT_X8R8G8B8,
+       0xff112233u},
+      {"24 bits, red and blue swapped", MakeUncompressedDds(24, 0xff, 0xff00, 0xff0000, 0, 0x102030), D3DFMT_UNKNOWN,
+       0xff302010u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IDirect3DTexture8* texture = nullptr;
+    D3DXIMAGE_INFO info{};
+    ASSERT_EQ(S_OK, D3DXCreateTextureFromFileInMemoryEx(t.device, c.dds.data(), static_cast<UINT>(c.dds.size()), 0, 0,
+                                                        1, 0, c.format, D3DPOOL_MANAGED, D3DX_FILTER_NONE,
+                                                        D3DX_DEFAULT, 0, &info, nullptr, &texture));
+    D3DSURFACE_DESC desc{};
+    texture->GetLevelDesc(0, &desc);
+    ASSERT_TRUE(desc.Format == D3DFMT_A8R8G8B8 || desc.Format == D3DFMT_X8R8G8B8) << desc.Format;
+    EXPECT_EQ(c.expected, ReadTexel(texture, 0, 3, 3, 4));
+    texture->Release();
+  }
+}
+
+// Every input that once broke a parser of ours or a decoder we use, through the whole texture
+// path in the file's format, a forced 16-bit one and a size of our own: made or refused.
+TEST(D3dx8Texture, FuzzFindingsMakeTexturesOrFailCleanly) {
+  VELMORA_REQUIRE_VECTORS(vectors);
+  VELMORA_REQUIRE_DEVICE(t);
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(vectors / "fuzz")) {
+    if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
+    ++files;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Request {
+      UINT width, height, levels;
+      D3DFORMAT format;
+    } requests[] = {{D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, D3DFMT_UNKNOWN},
+                    {D3DX_DEFAULT, D3DX_DEFAULT, 1, D3DFMT_R5G6B5},
+                    {3, 5, 0, D3DFMT_A8R8G8B8}};
+    for (const Request& r : requests) {
+      SCOPED_TRACE(entry.path().filename().string() + " as " + std::to_string(r.format));
+      IDirect3DTexture8* texture = nullptr;
+      const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(
+          t.device, data.data(), static_cast<UINT>(data.size()), r.width, r.height, r.levels, 0, r.format,
+          D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &texture);
+      if (SUCCEEDED(hr)) {
+        ASSERT_NE(nullptr, texture);
+        texture->Release();
+      } else {
+        EXPECT_EQ(D3DXERR_INVALIDDATA, hr);
+        EXPECT_EQ(nullptr, texture);
+      }
+    }
+  }
+  EXPECT_GT(files, 0);
 }
 
 }  // namespace
