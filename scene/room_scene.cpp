@@ -17,12 +17,12 @@ constexpr int kLastLight = 24;
 }  // namespace
 
 CRoomScene::CRoomScene() {
-  roomScene = new CXFileScene();
-  torches = new CTorches();
-  banner = new CBanner();
-  lightRays = new CLightRays("ray.jpg");
-  glow = new CGlowEffect();
-  camera = new CCamera(1.3333334f, 0.7853982f, 10.0f, 1500.0f);
+  roomScene = std::make_unique<CXFileScene>();
+  torches = std::make_unique<CTorches>();
+  banner = std::make_unique<CBanner>();
+  lightRays = std::make_unique<CLightRays>("ray.jpg");
+  glow = std::make_unique<CGlowEffect>();
+  camera = std::make_unique<CCamera>(1.3333334f, 0.7853982f, 10.0f, 1500.0f);
   roomScene->SetTextureLoader(LoadSceneTexture);
   lightRays->SetTextureLoader(LoadSceneTexture);
   torches->SetTextureLoader(LoadSceneTexture);
@@ -31,19 +31,15 @@ CRoomScene::CRoomScene() {
   glow->SetPassCount(2);
 }
 
+// The sub-objects go first, in this order; the mesh arrays and then the two smoke plumes
+// follow as members.
 CRoomScene::~CRoomScene() {
-  delete roomScene;
-  roomScene = nullptr;
-  delete torches;
-  torches = nullptr;
-  delete banner;
-  banner = nullptr;
-  delete lightRays;
-  lightRays = nullptr;
-  delete camera;
-  camera = nullptr;
-  delete glow;
-  glow = nullptr;
+  roomScene.reset();
+  torches.reset();
+  banner.reset();
+  lightRays.reset();
+  camera.reset();
+  glow.reset();
 }
 
 HRESULT CRoomScene::InitDeviceObjects(IDirect3DDevice8* target) {

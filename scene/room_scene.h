@@ -4,6 +4,7 @@
 // draws one frame with the view the application set on the device.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "effects/banner.h"
@@ -109,14 +110,14 @@ class CRoomScene {
 
   IDirect3DDevice8* device = nullptr;
   float time = 0.0f;
-  CXFileScene* roomScene = nullptr;
-  CTorches* torches = nullptr;
+  std::unique_ptr<CXFileScene> roomScene;
+  std::unique_ptr<CTorches> torches;
   // The two smoke plumes, A then B (effects/smoke.h).
   CParticleSystem smoke[2]{CParticleSystem("flame.tga"), CParticleSystem("flame.tga")};
-  CBanner* banner = nullptr;
-  CLightRays* lightRays = nullptr;
-  CGlowEffect* glow = nullptr;
-  CCamera* camera = nullptr;
+  std::unique_ptr<CBanner> banner;
+  std::unique_ptr<CLightRays> lightRays;
+  std::unique_ptr<CGlowEffect> glow;
+  std::unique_ptr<CCamera> camera;
   IDirect3DTexture8* lightMaps[kLightMapSlots] = {};
   int lightMapFrame = 0;
   float flickerClock = 0.0f;
