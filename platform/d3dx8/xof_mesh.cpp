@@ -2,10 +2,12 @@
 // coordinates, material list and skin weights) to a skin mesh. Polygons become triangle
 // fans; a vertex is split where its corners use different normals; vertex colours become
 // the vertices' diffuse colour. Every count and index is checked against the data before use.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/d3dx8/mesh.h"
@@ -229,9 +231,218 @@ HRESULT ReadMeshChildren(IDirectXFileData* mesh, MeshSource* src) {
   });
 }
 
+// The mesh object's own data (positions and faces) and its children, checked for what the
+// rest of the loading relies on: normals only where every face has its normal face, and
+// texture coordinates for every position.
+HRESULT ReadMeshSource(IDirectXFileData* mesh, MeshSource* src) {
+  {
+    Cursor c = DataOf(mesh);
+    const DWORD count = c.U32();
+    if (c.bad || !ReadVectors(c, count, &src->positions) || !ReadFaces(c, &src->faces)) return D3DXERR_INVALIDDATA;
+  }
+  const HRESULT hr = ReadMeshChildren(mesh, src);
+  if (FAILED(hr)) return hr;
+  if (src->hasNormals && src->normalFaces.size() != src->faces.size()) src->hasNormals = false;
+  if (src->hasTexCoords && src->texCoords.size() < src->positions.size() * 2) return D3DXERR_INVALIDDATA;
+  return S_OK;
+}
+
+constexpr DWORD kNone = 0xFFFFFFFFu;
+
+// Corners: one output vertex per (position, normal) pair, numbered in order of first use;
+// triangles as fans. The output vertices of a position form a chain, oldest first.
+struct Triangulation {
+  std::vector<std::pair<DWORD, DWORD>> outVertices;  // (position index, normal index)
+  std::vector<DWORD> firstOut, nextOut;               // chain heads per position, links per vertex
+  std::vector<DWORD> triangles;                       // three output vertices each
+  std::vector<DWORD> triangleFace;                    // the polygon each triangle comes from
+};
+
+HRESULT Triangulate(const MeshSource& src, Triangulation* t) {
+  const DWORD numPositions = static_cast<DWORD>(src.positions.size());
+  std::vector<DWORD> lastOut(numPositions, kNone);
+  t->firstOut.assign(numPositions, kNone);
+  t->outVertices.reserve(numPositions);
+  t->nextOut.reserve(numPositions);
+  t->triangles.reserve(src.faces.corners.size() * 3);
+  t->triangleFace.reserve(src.faces.corners.size());
+  std::vector<DWORD> corners;
+  for (DWORD f = 0; f < src.faces.size(); ++f) {
+    const DWORD* face = src.faces.Corners(f);
+    const size_t faceSize = src.faces.Count(f);
+    const bool normalsHere = src.hasNormals && src.normalFaces.Count(f) == faceSize;
+    corners.resize(faceSize);
+    for (size_t k = 0; k < faceSize; ++k) {
+      const DWORD position = face[k];
+      if (position >= numPositions) return D3DXERR_INVALIDDATA;
+      DWORD normal = kNone;
+      if (normalsHere) {
+        normal = src.normalFaces.Corners(f)[k];
+        if (normal >= src.normals.size()) return D3DXERR_INVALIDDATA;
+      }
+      DWORD v = t->firstOut[position];
+      while (v != kNone && t->outVertices[v].second != normal) v = t->nextOut[v];
+      if (v == kNone) {
+        v = static_cast<DWORD>(t->outVertices.size());
+        t->outVertices.push_back({position, normal});
+        t->nextOut.push_back(kNone);
+        if (lastOut[position] == kNone)
+          t->firstOut[position] = v;
+        else
+          t->nextOut[lastOut[position]] = v;
+        lastOut[position] = v;
+      }
+      corners[k] = v;
+    }
+    for (size_t k = 2; k < faceSize; ++k) {
+      t->triangles.insert(t->triangles.end(), {corners[0], corners[k - 1], corners[k]});
+      t->triangleFace.push_back(f);
+    }
+  }
+  return S_OK;
+}
+
+// Material per polygon: a short list's last entry covers the remaining polygons.
+HRESULT PolygonMaterials(const MeshSource& src, std::vector<DWORD>* polygonMaterial) {
+  polygonMaterial->assign(src.faces.size(), 0);
+  if (!src.hasMaterialList || src.faceMaterials.empty()) return S_OK;
+  for (size_t f = 0; f < src.faces.size(); ++f) {
+    const DWORD m = src.faceMaterials[std::min(f, src.faceMaterials.size() - 1)];
+    if (m >= src.materialCount) return D3DXERR_INVALIDDATA;
+    (*polygonMaterial)[f] = m;
+  }
+  return S_OK;
+}
+
+bool BoneVerticesInRange(const MeshSource& src) {
+  for (const SkinBone& bone : src.bones)
+    for (DWORD v : bone.vertices)
+      if (v >= src.positions.size()) return false;
+  return true;
+}
+
+void WriteVertices(const MeshSource& src, const Triangulation& t, UINT stride, BYTE* vb) {
+  for (DWORD v = 0; v < t.outVertices.size(); ++v) {
+    BYTE* out = vb + static_cast<size_t>(v) * stride;
+    const auto [position, normal] = t.outVertices[v];
+    std::memcpy(out, &src.positions[position], 12);
+    size_t offset = 12;
+    if (src.hasNormals) {
+      const D3DXVECTOR3 n = normal < src.normals.size() ? src.normals[normal] : D3DXVECTOR3(0, 0, 0);
+      std::memcpy(out + offset, &n, 12);
+      offset += 12;
+    }
+    if (src.hasColors) {
+      std::memcpy(out + offset, &src.colors[position], 4);
+      offset += 4;
+    }
+    if (src.hasTexCoords) std::memcpy(out + offset, &src.texCoords[static_cast<size_t>(position) * 2], 8);
+  }
+}
+
+// Fills the skin's original mesh (vertices, indices, attributes), sorts it by attribute and
+// gives the sorted faces' adjacency.
+void FillMesh(const MeshSource& src, const Triangulation& t, const std::vector<DWORD>& polygonMaterial, DWORD fvf,
+              LPD3DXSKINMESH skin, std::vector<DWORD>* sortedAdjacency) {
+  const DWORD numFaces = static_cast<DWORD>(t.triangleFace.size());
+  LPD3DXMESH mesh = nullptr;
+  skin->GetOriginalMesh(&mesh);
+  BYTE* vb = nullptr;
+  mesh->LockVertexBuffer(0, &vb);
+  WriteVertices(src, t, D3DXGetFVFVertexSize(fvf), vb);
+  mesh->UnlockVertexBuffer();
+  BYTE* ib = nullptr;
+  mesh->LockIndexBuffer(0, &ib);
+  platform::d3dx8::WriteMeshIndices(ib, platform::d3dx8::MeshIndexSize(mesh->GetOptions()), t.triangles);
+  mesh->UnlockIndexBuffer();
+  DWORD* attributes = nullptr;
+  mesh->LockAttributeBuffer(0, &attributes);
+  for (DWORD f = 0; f < numFaces; ++f) attributes[f] = polygonMaterial[t.triangleFace[f]];
+  mesh->UnlockAttributeBuffer();
+
+  std::vector<DWORD> adjacency(static_cast<size_t>(numFaces) * 3);
+  mesh->GenerateAdjacency(0.0f, adjacency.data());
+  sortedAdjacency->resize(adjacency.size());
+  mesh->OptimizeInplace(D3DXMESHOPT_ATTRSORT, adjacency.data(), sortedAdjacency->data(), nullptr, nullptr);
+  mesh->Release();
+}
+
+// Skin weights move from file vertices to the output vertices made from them.
+void SetSkinWeights(const MeshSource& src, const Triangulation& t, LPD3DXSKINMESH skin) {
+  std::vector<DWORD> vertices;
+  std::vector<float> weights;
+  for (DWORD b = 0; b < src.bones.size(); ++b) {
+    const SkinBone& bone = src.bones[b];
+    vertices.clear();
+    weights.clear();
+    for (size_t i = 0; i < bone.vertices.size(); ++i)
+      for (DWORD v = t.firstOut[bone.vertices[i]]; v != kNone; v = t.nextOut[v]) {
+        vertices.push_back(v);
+        weights.push_back(bone.weights[i]);
+      }
+    skin->SetBoneInfluence(b, static_cast<DWORD>(vertices.size()), vertices.data(), weights.data());
+    platform::d3dx8::SetSkinBoneName(skin, b, bone.name.c_str());
+  }
+}
+
 HRESULT CreateOutBuffer(size_t bytes, LPD3DXBUFFER* out) {
   if (bytes > 0xFFFFFFFFu) return E_OUTOFMEMORY;
   return D3DXCreateBuffer(static_cast<DWORD>(bytes), out);
+}
+
+HRESULT CopyAdjacency(const std::vector<DWORD>& adjacency, LPD3DXBUFFER* out) {
+  const HRESULT hr = CreateOutBuffer(adjacency.size() * 4, out);
+  if (FAILED(hr)) return hr;
+  std::memcpy((*out)->GetBufferPointer(), adjacency.data(), adjacency.size() * 4);
+  return S_OK;
+}
+
+// D3DXMATERIAL records, then the texture names they point to.
+HRESULT CopyMaterials(const MeshSource& src, LPD3DXBUFFER* buffer) {
+  size_t bytes = src.materialCount * sizeof(D3DXMATERIAL);
+  for (const MaterialRecord& m : src.materials)
+    if (m.hasTexture) bytes += m.texture.size() + 1;
+  const HRESULT hr = CreateOutBuffer(bytes, buffer);
+  if (FAILED(hr)) return hr;
+  auto* out = static_cast<D3DXMATERIAL*>((*buffer)->GetBufferPointer());
+  char* strings = reinterpret_cast<char*>(out + src.materialCount);
+  for (DWORD i = 0; i < src.materialCount; ++i) {
+    // A list naming more materials than it holds gets white for the missing ones.
+    D3DMATERIAL8 white{};
+    white.Diffuse = {1, 1, 1, 1};
+    out[i].MatD3D = i < src.materials.size() ? src.materials[i].material : white;
+    out[i].pTextureFilename = nullptr;
+    if (i < src.materials.size() && src.materials[i].hasTexture) {
+      std::memcpy(strings, src.materials[i].texture.c_str(), src.materials[i].texture.size() + 1);
+      out[i].pTextureFilename = strings;
+      strings += src.materials[i].texture.size() + 1;
+    }
+  }
+  return S_OK;
+}
+
+// One name pointer per bone, then the names.
+HRESULT CopyBoneNames(const MeshSource& src, LPD3DXBUFFER* buffer) {
+  size_t bytes = src.bones.size() * sizeof(LPSTR);
+  for (const SkinBone& b : src.bones) bytes += b.name.size() + 1;
+  const HRESULT hr = CreateOutBuffer(bytes, buffer);
+  if (FAILED(hr)) return hr;
+  auto* names = static_cast<LPSTR*>((*buffer)->GetBufferPointer());
+  char* strings = reinterpret_cast<char*>(names + src.bones.size());
+  for (size_t i = 0; i < src.bones.size(); ++i) {
+    std::memcpy(strings, src.bones[i].name.c_str(), src.bones[i].name.size() + 1);
+    names[i] = strings;
+    strings += src.bones[i].name.size() + 1;
+  }
+  return S_OK;
+}
+
+HRESULT CopyBoneTransforms(const MeshSource& src, LPD3DXBUFFER* buffer) {
+  const HRESULT hr = CreateOutBuffer(src.bones.size() * sizeof(D3DXMATRIX), buffer);
+  if (FAILED(hr)) return hr;
+  auto* matrices = static_cast<D3DXMATRIX*>((*buffer)->GetBufferPointer());
+  for (size_t i = 0; i < src.bones.size(); ++i) matrices[i] = src.bones[i].offset;
+  return S_OK;
 }
 
 }  // namespace
@@ -251,79 +462,16 @@ HRESULT WINAPI D3DXLoadSkinMeshFromXof(IDirectXFileData* pXofObjMesh, DWORD Opti
   if (FAILED(pXofObjMesh->GetType(&type)) || !type || *type != TID_D3DRMMesh) return D3DERR_INVALIDCALL;
 
   MeshSource src;
-  {
-    Cursor c = DataOf(pXofObjMesh);
-    const DWORD count = c.U32();
-    if (c.bad || !ReadVectors(c, count, &src.positions) || !ReadFaces(c, &src.faces)) return D3DXERR_INVALIDDATA;
-  }
-  HRESULT hr = ReadMeshChildren(pXofObjMesh, &src);
+  HRESULT hr = ReadMeshSource(pXofObjMesh, &src);
   if (FAILED(hr)) return hr;
-
-  const DWORD numPositions = static_cast<DWORD>(src.positions.size());
-  if (src.hasNormals && src.normalFaces.size() != src.faces.size()) src.hasNormals = false;
-  if (src.hasTexCoords && src.texCoords.size() < static_cast<size_t>(numPositions) * 2) return D3DXERR_INVALIDDATA;
-
-  // Corners: one output vertex per (position, normal) pair, numbered in order of first
-  // use; triangles as fans. The output vertices of a position form a chain, oldest first.
-  constexpr DWORD kNone = 0xFFFFFFFFu;
-  std::vector<std::pair<DWORD, DWORD>> outVertices;  // (position index, normal index)
-  std::vector<DWORD> firstOut(numPositions, kNone), lastOut(numPositions, kNone), nextOut;
-  std::vector<DWORD> triangles;
-  std::vector<DWORD> triangleFace;
-  outVertices.reserve(numPositions);
-  nextOut.reserve(numPositions);
-  triangles.reserve(src.faces.corners.size() * 3);
-  triangleFace.reserve(src.faces.corners.size());
-  std::vector<DWORD> corners;
-  for (DWORD f = 0; f < src.faces.size(); ++f) {
-    const DWORD* face = src.faces.Corners(f);
-    const size_t faceSize = src.faces.Count(f);
-    const bool normalsHere = src.hasNormals && src.normalFaces.Count(f) == faceSize;
-    corners.resize(faceSize);
-    for (size_t k = 0; k < faceSize; ++k) {
-      const DWORD position = face[k];
-      if (position >= numPositions) return D3DXERR_INVALIDDATA;
-      DWORD normal = kNone;
-      if (normalsHere) {
-        normal = src.normalFaces.Corners(f)[k];
-        if (normal >= src.normals.size()) return D3DXERR_INVALIDDATA;
-      }
-      DWORD v = firstOut[position];
-      while (v != kNone && outVertices[v].second != normal) v = nextOut[v];
-      if (v == kNone) {
-        v = static_cast<DWORD>(outVertices.size());
-        outVertices.push_back({position, normal});
-        nextOut.push_back(kNone);
-        if (lastOut[position] == kNone)
-          firstOut[position] = v;
-        else
-          nextOut[lastOut[position]] = v;
-        lastOut[position] = v;
-      }
-      corners[k] = v;
-    }
-    for (size_t k = 2; k < faceSize; ++k) {
-      triangles.insert(triangles.end(), {corners[0], corners[k - 1], corners[k]});
-      triangleFace.push_back(f);
-    }
-  }
-  const DWORD numFaces = static_cast<DWORD>(triangleFace.size());
-  const DWORD numVertices = static_cast<DWORD>(outVertices.size());
+  Triangulation t;
+  if (FAILED(hr = Triangulate(src, &t))) return hr;
+  const DWORD numFaces = static_cast<DWORD>(t.triangleFace.size());
+  const DWORD numVertices = static_cast<DWORD>(t.outVertices.size());
   if (numFaces == 0 || numVertices == 0) return D3DXERR_LOADEDMESHASNODATA;
-
-  // Material per polygon: a short list's last entry covers the remaining polygons.
-  std::vector<DWORD> polygonMaterial(src.faces.size(), 0);
-  if (src.hasMaterialList && !src.faceMaterials.empty()) {
-    for (size_t f = 0; f < src.faces.size(); ++f) {
-      const DWORD m = src.faceMaterials[std::min(f, src.faceMaterials.size() - 1)];
-      if (m >= src.materialCount) return D3DXERR_INVALIDDATA;
-      polygonMaterial[f] = m;
-    }
-  }
-
-  for (const SkinBone& bone : src.bones)
-    for (DWORD v : bone.vertices)
-      if (v >= numPositions) return D3DXERR_INVALIDDATA;
+  std::vector<DWORD> polygonMaterial;
+  if (FAILED(hr = PolygonMaterials(src, &polygonMaterial))) return hr;
+  if (!BoneVerticesInRange(src)) return D3DXERR_INVALIDDATA;
 
   const DWORD fvf = D3DFVF_XYZ | (src.hasNormals ? D3DFVF_NORMAL : 0u) | (src.hasColors ? D3DFVF_DIFFUSE : 0u) |
                     (src.hasTexCoords ? D3DFVF_TEX1 : 0u);
@@ -332,59 +480,9 @@ HRESULT WINAPI D3DXLoadSkinMeshFromXof(IDirectXFileData* pXofObjMesh, DWORD Opti
   LPD3DXSKINMESH skin = nullptr;
   hr = D3DXCreateSkinMeshFVF(numFaces, numVertices, static_cast<DWORD>(src.bones.size()), options, fvf, pDevice, &skin);
   if (FAILED(hr)) return hr;
-  LPD3DXMESH mesh = nullptr;
-  skin->GetOriginalMesh(&mesh);
-
-  const UINT stride = D3DXGetFVFVertexSize(fvf);
-  BYTE* vb = nullptr;
-  mesh->LockVertexBuffer(0, &vb);
-  for (DWORD v = 0; v < numVertices; ++v) {
-    BYTE* out = vb + static_cast<size_t>(v) * stride;
-    const auto [position, normal] = outVertices[v];
-    std::memcpy(out, &src.positions[position], 12);
-    size_t offset = 12;
-    if (src.hasNormals) {
-      const D3DXVECTOR3 n = normal < src.normals.size() ? src.normals[normal] : D3DXVECTOR3(0, 0, 0);
-      std::memcpy(out + offset, &n, 12);
-      offset += 12;
-    }
-    if (src.hasColors) {
-      std::memcpy(out + offset, &src.colors[position], 4);
-      offset += 4;
-    }
-    if (src.hasTexCoords) std::memcpy(out + offset, &src.texCoords[static_cast<size_t>(position) * 2], 8);
-  }
-  mesh->UnlockVertexBuffer();
-  BYTE* ib = nullptr;
-  mesh->LockIndexBuffer(0, &ib);
-  platform::d3dx8::WriteMeshIndices(ib, platform::d3dx8::MeshIndexSize(mesh->GetOptions()), triangles);
-  mesh->UnlockIndexBuffer();
-  DWORD* attributes = nullptr;
-  mesh->LockAttributeBuffer(0, &attributes);
-  for (DWORD t = 0; t < numFaces; ++t) attributes[t] = polygonMaterial[triangleFace[t]];
-  mesh->UnlockAttributeBuffer();
-
-  std::vector<DWORD> adjacency(static_cast<size_t>(numFaces) * 3);
-  mesh->GenerateAdjacency(0.0f, adjacency.data());
-  std::vector<DWORD> sortedAdjacency(adjacency.size());
-  mesh->OptimizeInplace(D3DXMESHOPT_ATTRSORT, adjacency.data(), sortedAdjacency.data(), nullptr, nullptr);
-  mesh->Release();
-
-  // Skin weights move from file vertices to the output vertices made from them.
-  std::vector<DWORD> vertices;
-  std::vector<float> weights;
-  for (DWORD b = 0; b < src.bones.size(); ++b) {
-    const SkinBone& bone = src.bones[b];
-    vertices.clear();
-    weights.clear();
-    for (size_t i = 0; i < bone.vertices.size(); ++i)
-      for (DWORD v = firstOut[bone.vertices[i]]; v != kNone; v = nextOut[v]) {
-        vertices.push_back(v);
-        weights.push_back(bone.weights[i]);
-      }
-    skin->SetBoneInfluence(b, static_cast<DWORD>(vertices.size()), vertices.data(), weights.data());
-    platform::d3dx8::SetSkinBoneName(skin, b, bone.name.c_str());
-  }
+  std::vector<DWORD> sortedAdjacency;
+  FillMesh(src, t, polygonMaterial, fvf, skin, &sortedAdjacency);
+  SetSkinWeights(src, t, skin);
 
   auto fail = [&](HRESULT code) {
     skin->Release();
@@ -396,52 +494,14 @@ HRESULT WINAPI D3DXLoadSkinMeshFromXof(IDirectXFileData* pXofObjMesh, DWORD Opti
     if (pNumMaterials) *pNumMaterials = 0;
     return code;
   };
-
-  if (ppAdjacency) {
-    if (FAILED(hr = CreateOutBuffer(sortedAdjacency.size() * 4, ppAdjacency))) return fail(hr);
-    std::memcpy((*ppAdjacency)->GetBufferPointer(), sortedAdjacency.data(), sortedAdjacency.size() * 4);
-  }
+  if (ppAdjacency && FAILED(hr = CopyAdjacency(sortedAdjacency, ppAdjacency))) return fail(hr);
   if (src.hasMaterialList && src.materialCount > 0) {
-    if (ppMaterials) {
-      size_t bytes = src.materialCount * sizeof(D3DXMATERIAL);
-      for (const MaterialRecord& m : src.materials)
-        if (m.hasTexture) bytes += m.texture.size() + 1;
-      if (FAILED(hr = CreateOutBuffer(bytes, ppMaterials))) return fail(hr);
-      auto* out = static_cast<D3DXMATERIAL*>((*ppMaterials)->GetBufferPointer());
-      char* strings = reinterpret_cast<char*>(out + src.materialCount);
-      for (DWORD i = 0; i < src.materialCount; ++i) {
-        // A list naming more materials than it holds gets white for the missing ones.
-        D3DMATERIAL8 white{};
-        white.Diffuse = {1, 1, 1, 1};
-        out[i].MatD3D = i < src.materials.size() ? src.materials[i].material : white;
-        out[i].pTextureFilename = nullptr;
-        if (i < src.materials.size() && src.materials[i].hasTexture) {
-          std::memcpy(strings, src.materials[i].texture.c_str(), src.materials[i].texture.size() + 1);
-          out[i].pTextureFilename = strings;
-          strings += src.materials[i].texture.size() + 1;
-        }
-      }
-    }
+    if (ppMaterials && FAILED(hr = CopyMaterials(src, ppMaterials))) return fail(hr);
     if (pNumMaterials) *pNumMaterials = src.materialCount;
   }
   if (!src.bones.empty()) {
-    if (ppBoneNames) {
-      size_t bytes = src.bones.size() * sizeof(LPSTR);
-      for (const SkinBone& b : src.bones) bytes += b.name.size() + 1;
-      if (FAILED(hr = CreateOutBuffer(bytes, ppBoneNames))) return fail(hr);
-      auto* names = static_cast<LPSTR*>((*ppBoneNames)->GetBufferPointer());
-      char* strings = reinterpret_cast<char*>(names + src.bones.size());
-      for (size_t i = 0; i < src.bones.size(); ++i) {
-        std::memcpy(strings, src.bones[i].name.c_str(), src.bones[i].name.size() + 1);
-        names[i] = strings;
-        strings += src.bones[i].name.size() + 1;
-      }
-    }
-    if (ppBoneTransforms) {
-      if (FAILED(hr = CreateOutBuffer(src.bones.size() * sizeof(D3DXMATRIX), ppBoneTransforms))) return fail(hr);
-      auto* matrices = static_cast<D3DXMATRIX*>((*ppBoneTransforms)->GetBufferPointer());
-      for (size_t i = 0; i < src.bones.size(); ++i) matrices[i] = src.bones[i].offset;
-    }
+    if (ppBoneNames && FAILED(hr = CopyBoneNames(src, ppBoneNames))) return fail(hr);
+    if (ppBoneTransforms && FAILED(hr = CopyBoneTransforms(src, ppBoneTransforms))) return fail(hr);
   }
   *ppMesh = skin;
   return S_OK;
