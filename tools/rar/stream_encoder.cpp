@@ -290,12 +290,129 @@ struct Run {
   std::vector<Token> tokens;  // LZ runs
 };
 
+// Symbol counts of LZ-coded data: LD (literals, match and table symbols), DD, RD.
+struct LzFrequencies {
+  std::vector<uint32_t> ld = std::vector<uint32_t>(kLdSize, 0);
+  std::vector<uint32_t> dd = std::vector<uint32_t>(kDdSize, 0);
+  std::vector<uint32_t> rd = std::vector<uint32_t>(kRdSize, 0);
+  void Count(const Op& op) {
+    ld[op.ld]++;
+    if (op.second == 1) dd[op.secondSym]++;
+    if (op.second == 2) rd[op.secondSym]++;
+  }
+};
+
+// LZ estimate of a segment from its own symbol statistics; `rep` moves on as the decoder's
+// would.
+double EstimateLzBits(const Token* first, const Token* last, const std::vector<uint8_t>& hist, RepState& rep) {
+  LzFrequencies f;
+  double extra = 0;
+  for (const Token* t = first; t != last; ++t) {
+    Op op;
+    if (t->len && Classify(t->len, t->dist, rep, op)) {
+      rep.Push(t->dist, t->len);
+      f.Count(op);
+      extra += ExtraBitsOf(op);
+    } else {
+      f.ld[hist[t->pos]]++;
+    }
+  }
+  return EntropyBits(f.ld.data(), f.ld.size()) + EntropyBits(f.dd.data(), f.dd.size()) +
+         EntropyBits(f.rd.data(), f.rd.size()) + extra + 900;
+}
+
+// The channel count that codes the bytes best in multimedia mode (a WAV file's samples are
+// tried with its own lane count only), or 0 when LZ at lzBits does better. With multimedia
+// on, the best audio coding is taken whatever LZ costs.
+uint32_t AudioChannels(const uint8_t* bytes, uint32_t n, double lzBits, const WavLayout& wav, MultimediaMode mode) {
+  if (n < 256) return 0;
+  uint32_t bestChannels = 0;
+  double bestBits = lzBits;
+  const uint32_t lo = wav.found ? wav.lanes : 1, hi = wav.found ? wav.lanes : 4;
+  for (uint32_t ch = lo; ch <= hi; ch++) {
+    double bits = EstimateAudioBits(bytes, n, ch);
+    if (bits < bestBits || (mode == MultimediaMode::kOn && bestChannels == 0)) {
+      bestBits = bits;
+      bestChannels = ch;
+    }
+  }
+  return bestChannels;
+}
+
+// Segments at token boundaries near every kSegmentBytes from firstCut on: the first token
+// of each segment, then tokens.size().
+std::vector<size_t> SegmentCuts(const std::vector<Token>& tokens, uint32_t firstCut) {
+  std::vector<size_t> cuts = {0};
+  uint32_t next = firstCut;
+  for (size_t i = 0; i < tokens.size(); i++) {
+    if (tokens[i].pos >= next) {
+      cuts.push_back(i);
+      next = tokens[i].pos + kSegmentBytes;
+    }
+  }
+  cuts.push_back(tokens.size());
+  return cuts;
+}
+
+// Lines up each multimedia run after an LZ run so that its first byte falls to the channel
+// the decoder will be on (sample byte lanes stay aligned, counted from `origin`): the LZ run
+// takes the bytes in between as literals. The decoder starts on `channel`.
+void AlignAudioRuns(std::vector<Run>& runs, uint32_t channel, uint32_t origin) {
+  uint32_t cur = channel;
+  for (size_t i = 0; i < runs.size(); i++) {
+    Run& r = runs[i];
+    if (!r.audio) continue;
+    if (cur >= r.channels) cur = 0;
+    if (i > 0 && !runs[i - 1].audio) {
+      uint32_t lane = uint32_t((r.begin - origin) % r.channels);
+      uint32_t shift = std::min<uint32_t>((cur + r.channels - lane) % r.channels, r.end - r.begin);
+      for (uint32_t k = 0; k < shift; k++) runs[i - 1].tokens.push_back({r.begin + k, 0, 0});
+      runs[i - 1].end += shift;
+      r.begin += shift;
+    }
+    cur = uint32_t((cur + (r.end - r.begin)) % r.channels);
+  }
+}
+
+// Splits the parsed entry (history positions base to end) into runs of LZ and multimedia
+// coding, segment by segment, whichever is estimated smaller. `rep` and `channel` are the
+// decoder's repeat state and channel at the entry's start.
+std::vector<Run> SplitRuns(std::vector<Token> tokens, const std::vector<uint8_t>& hist, uint32_t base, uint32_t end,
+                           RepState rep, uint32_t channel, MultimediaMode mode) {
+  std::vector<Run> runs;
+  const uint32_t size = end - base;
+  if (mode == MultimediaMode::kOff || size < 1024) {
+    runs.push_back({false, 0, base, end, std::move(tokens)});
+    return runs;
+  }
+  const WavLayout wav = DetectWav(hist.data() + base, size);
+  const std::vector<size_t> cuts = SegmentCuts(tokens, base + (wav.found ? wav.dataOffset : kSegmentBytes));
+  for (size_t c = 0; c + 1 < cuts.size(); c++) {
+    uint32_t b = tokens[cuts[c]].pos;
+    uint32_t e = cuts[c + 1] < tokens.size() ? tokens[cuts[c + 1]].pos : end;
+    const double lzBits = EstimateLzBits(tokens.data() + cuts[c], tokens.data() + cuts[c + 1], hist, rep);
+    const bool isHeader = wav.found && e <= base + wav.dataOffset;
+    const uint32_t channels = isHeader ? 0 : AudioChannels(hist.data() + b, e - b, lzBits, wav, mode);
+    const bool audio = channels != 0;
+    if (!runs.empty() && runs.back().audio == audio && runs.back().channels == channels) {
+      runs.back().end = e;
+    } else {
+      runs.push_back({audio, channels, b, e, {}});
+    }
+    if (!audio) runs.back().tokens.insert(runs.back().tokens.end(), tokens.begin() + cuts[c], tokens.begin() + cuts[c + 1]);
+  }
+  AlignAudioRuns(runs, channel, base + (wav.found ? wav.dataOffset : 0));
+  return runs;
+}
+
 }  // namespace
 
 struct StreamEncoder::State {
   explicit State(const EncoderOptions& o)
-      : finder(o.windowSize, ParamsFor(o.level).chain, ParamsFor(o.level).nice), params(ParamsFor(o.level)) {}
+      : options(o), finder(o.windowSize, ParamsFor(o.level).chain, ParamsFor(o.level).nice), params(ParamsFor(o.level)) {}
 
+  const EncoderOptions options;
+  EncoderStats stats;
   MatchFinder finder;
   LevelParams params;
 
@@ -322,12 +439,22 @@ struct StreamEncoder::State {
     channelDelta = 0;
     for (AudioPredictor& p : predictors) p = {};
   }
+
+  void EncodeRun(const Run& run, BitWriter& out);
+  void EncodeLzBlock(const Token* first, const Token* last, BitWriter& out);
+  void EncodeAudioBlock(uint32_t first, uint32_t last, uint32_t ch, BitWriter& out);
+  // A new stream must start with tables even when it holds no bytes.
+  void EmitStartTables(BitWriter& out);
+  void EmitTables(BitWriter& out, bool audioTables, uint32_t ch, const uint8_t* lengths, uint32_t n);
+  void StartData();
+  void Pad(BitWriter& out) const;
 };
 
-StreamEncoder::StreamEncoder(const EncoderOptions& options)
-    : s_(std::make_unique<State>(options)), options_(options) {}
+StreamEncoder::StreamEncoder(const EncoderOptions& options) : s_(std::make_unique<State>(options)) {}
 
 StreamEncoder::~StreamEncoder() = default;
+
+const EncoderStats& StreamEncoder::Stats() const { return s_->stats; }
 
 namespace {
 
@@ -408,56 +535,6 @@ void StreamEncoder::Encode(const uint8_t* data, size_t size, BitWriter* previous
   const uint32_t base = uint32_t(s.finder.History().size());
   s.finder.Append(data, size);
   const uint32_t end = base + uint32_t(size);
-  const std::vector<uint8_t>& hist = s.finder.History();
-
-  // Writes the tables (lengths of `n` entries) for the given mode: into the
-  // still-open previous entry when this entry has not written anything yet,
-  // preceded by the table symbol unless the stream is just starting.
-  auto emitTables = [&](bool audio, uint32_t channels, const uint8_t* lengths, uint32_t n) {
-    BitWriter& w = s.previous ? *s.previous : out;
-    if (s.haveTables) {
-      if (s.audio) WriteCode(w, s.md[s.curChannel], kMmTableSymbol);
-      else WriteCode(w, s.ld, kLzTableSymbol);
-    }
-    EncodedTables t = PlanTables(lengths, n, s.oldTable);
-    w.Put(audio ? 1 : 0, 1);
-    w.Put(t.keep ? 1 : 0, 1);
-    if (audio) w.Put(channels - 1, 2);
-    for (uint32_t i = 0; i < 19; i++) w.Put(t.bd.lengths[i], 4);
-    for (const LengthOp& op : t.ops) {
-      WriteCode(w, t.bd, op.sym);
-      w.Put(op.extra, op.bits);
-    }
-    s.audio = audio;
-    if (audio) {
-      s.channels = channels;
-      if (s.curChannel >= channels) s.curChannel = 0;
-      for (uint32_t c = 0; c < channels; c++) {
-        s.md[c].lengths.assign(lengths + kMdSize * c, lengths + kMdSize * (c + 1));
-        s.md[c].codes = CanonicalCodes(s.md[c].lengths);
-      }
-      stats_.multimediaBlocks++;
-    } else {
-      s.ld.lengths.assign(lengths, lengths + kLdSize);
-      s.dd.lengths.assign(lengths + kLdSize, lengths + kLdSize + kDdSize);
-      s.rd.lengths.assign(lengths + kLdSize + kDdSize, lengths + kLzTableSize);
-      s.ld.codes = CanonicalCodes(s.ld.lengths);
-      s.dd.codes = CanonicalCodes(s.dd.lengths);
-      s.rd.codes = CanonicalCodes(s.rd.lengths);
-      stats_.lzBlocks++;
-    }
-    std::memset(s.oldTable, 0, sizeof s.oldTable);
-    std::memcpy(s.oldTable, lengths, n);
-    s.haveTables = true;
-    s.previous = nullptr;  // the previous entry now ends with these tables
-  };
-  // Before this entry's own first symbol the previous entry is complete.
-  auto startData = [&]() {
-    if (s.previous) {
-      Close(*s.previous);
-      s.previous = nullptr;
-    }
-  };
 
   // 1. LZ parse of the whole entry.
   std::vector<Token> tokens;
@@ -468,197 +545,179 @@ void StreamEncoder::Encode(const uint8_t* data, size_t size, BitWriter* previous
   ParseLz(s.finder, base, end, s.rep, s.params, costs, tokens);
 
   // 2. Split into runs of LZ and multimedia coding.
-  std::vector<Run> runs;
-  WavLayout wav = options_.multimedia == MultimediaMode::kOff ? WavLayout{} : DetectWav(data, size);
-  if (options_.multimedia == MultimediaMode::kOff || size < 1024) {
-    runs.push_back({false, 0, base, end, tokens});
-  } else {
-    // Segments at token boundaries near every kSegmentBytes, and at the WAV data.
-    std::vector<size_t> cuts = {0};
-    uint32_t next = base + (wav.found ? wav.dataOffset : kSegmentBytes);
-    for (size_t i = 0; i < tokens.size(); i++) {
-      if (tokens[i].pos >= next) {
-        cuts.push_back(i);
-        next = tokens[i].pos + kSegmentBytes;
-      }
-    }
-    cuts.push_back(tokens.size());
-    RepState rep = s.rep;
-    for (size_t c = 0; c + 1 < cuts.size(); c++) {
-      uint32_t b = tokens[cuts[c]].pos;
-      uint32_t e = cuts[c + 1] < tokens.size() ? tokens[cuts[c + 1]].pos : end;
-      // LZ estimate from the segment's own symbol statistics.
-      std::vector<uint32_t> fl(kLdSize, 0), fd(kDdSize, 0), fr(kRdSize, 0);
-      double extra = 0;
-      for (size_t i = cuts[c]; i < cuts[c + 1]; i++) {
-        const Token& t = tokens[i];
-        Op op;
-        if (t.len && Classify(t.len, t.dist, rep, op)) {
-          rep.Push(t.dist, t.len);
-          fl[op.ld]++;
-          if (op.second == 1) fd[op.secondSym]++;
-          if (op.second == 2) fr[op.secondSym]++;
-          extra += ExtraBitsOf(op);
-        } else {
-          fl[hist[t.pos]]++;
-        }
-      }
-      double lzBits = EntropyBits(fl.data(), fl.size()) + EntropyBits(fd.data(), fd.size()) +
-                      EntropyBits(fr.data(), fr.size()) + extra + 900;
-      bool isHeader = wav.found && e <= base + wav.dataOffset;
-      uint32_t bestChannels = 0;
-      double bestBits = lzBits;
-      if (!isHeader && e - b >= 256) {
-        uint32_t lo = wav.found ? wav.lanes : 1, hi = wav.found ? wav.lanes : 4;
-        for (uint32_t ch = lo; ch <= hi; ch++) {
-          double bits = EstimateAudioBits(hist.data() + b, e - b, ch);
-          if (bits < bestBits || (options_.multimedia == MultimediaMode::kOn && bestChannels == 0)) {
-            bestBits = bits;
-            bestChannels = ch;
-          }
-        }
-      }
-      bool audio = bestChannels != 0;
-      if (!runs.empty() && runs.back().audio == audio && runs.back().channels == bestChannels) {
-        runs.back().end = e;
-      } else {
-        runs.push_back({audio, bestChannels, b, e, {}});
-      }
-      if (!audio) runs.back().tokens.insert(runs.back().tokens.end(), tokens.begin() + cuts[c], tokens.begin() + cuts[c + 1]);
-    }
-    // Line up each multimedia run after an LZ run so that its first byte falls
-    // to the channel the decoder will be on (sample byte lanes stay aligned).
-    uint32_t cur = s.curChannel;
-    for (size_t i = 0; i < runs.size(); i++) {
-      Run& r = runs[i];
-      if (!r.audio) continue;
-      if (cur >= r.channels) cur = 0;
-      if (i > 0 && !runs[i - 1].audio) {
-        uint32_t origin = base + (wav.found ? wav.dataOffset : 0);
-        uint32_t lane = uint32_t((r.begin - origin) % r.channels);
-        uint32_t shift = std::min<uint32_t>((cur + r.channels - lane) % r.channels, r.end - r.begin);
-        for (uint32_t k = 0; k < shift; k++) runs[i - 1].tokens.push_back({r.begin + k, 0, 0});
-        runs[i - 1].end += shift;
-        r.begin += shift;
-      }
-      cur = uint32_t((cur + (r.end - r.begin)) % r.channels);
-    }
-  }
+  const std::vector<Run> runs =
+      SplitRuns(std::move(tokens), s.finder.History(), base, end, s.rep, s.curChannel, s.options.multimedia);
 
   // 3. Emit.
-  for (const Run& run : runs) {
-    if (!run.audio) {
-      for (size_t first = 0; first < run.tokens.size(); first += kBlockTokens) {
-        size_t last = std::min(run.tokens.size(), first + kBlockTokens);
-        // Symbols with the real state; a token no symbol can express becomes literals.
-        std::vector<Op> ops;
-        RepState rep = s.rep;
-        for (size_t i = first; i < last; i++) {
-          const Token& t = run.tokens[i];
-          Op op;
-          if (t.len && Classify(t.len, t.dist, rep, op)) {
-            rep.Push(t.dist, t.len);
-            ops.push_back(op);
-          } else {
-            uint32_t n = t.len ? t.len : 1;
-            for (uint32_t k = 0; k < n; k++) ops.push_back({hist[t.pos + k], 0, 0, 0, 0, 0, 0});
-          }
-        }
-        std::vector<uint32_t> fl(kLdSize, 0), fd(kDdSize, 0), fr(kRdSize, 0);
-        for (const Op& op : ops) {
-          fl[op.ld]++;
-          if (op.second == 1) fd[op.secondSym]++;
-          if (op.second == 2) fr[op.secondSym]++;
-        }
-        fl[kLzTableSymbol]++;
-        if (std::all_of(fl.begin(), fl.begin() + 256, [](uint32_t f) { return f == 0; })) fl[0]++;
-        HuffmanCode nl, nd, nr;
-        nl.Build(fl);
-        nd.Build(fd);
-        nr.Build(fr);
-        std::vector<uint8_t> lengths(nl.lengths);
-        lengths.insert(lengths.end(), nd.lengths.begin(), nd.lengths.end());
-        lengths.insert(lengths.end(), nr.lengths.begin(), nr.lengths.end());
-        bool change = !s.haveTables || s.audio;
-        if (!change) {
-          uint64_t reuse = s.ld.Cost(fl);
-          uint64_t dcost = s.dd.Cost(fd), rcost = s.rd.Cost(fr);
-          uint64_t fresh = nl.Cost(fl) + nd.Cost(fd) + nr.Cost(fr) + PlanTables(lengths.data(), kLzTableSize, s.oldTable).bits;
-          change = reuse == UINT64_MAX || dcost == UINT64_MAX || rcost == UINT64_MAX || fresh < reuse + dcost + rcost;
-        }
-        if (change) emitTables(false, 0, lengths.data(), kLzTableSize);
-        startData();
-        for (const Op& op : ops) {
-          WriteCode(out, s.ld, op.ld);
-          out.Put(op.ldExtra, op.ldBits);
-          if (op.second == 1) WriteCode(out, s.dd, op.secondSym);
-          if (op.second == 2) WriteCode(out, s.rd, op.secondSym);
-          out.Put(op.secondExtra, op.secondBits);
-        }
-        s.rep = rep;
-      }
-      continue;
-    }
-    for (uint32_t first = run.begin; first < run.end; first += kAudioBlockBytes) {
-      uint32_t last = std::min<uint32_t>(run.end, first + uint32_t(kAudioBlockBytes));
-      const uint32_t ch = run.channels;
-      const bool mustChange = !s.haveTables || !s.audio || s.channels != ch;
-      // The table read that a change brings may put the decoder on channel 0.
-      uint32_t cur = mustChange && s.curChannel >= ch ? 0 : s.curChannel;
-      std::vector<uint8_t> deltas(last - first);
-      std::vector<uint8_t> lanes(last - first);
-      std::vector<std::vector<uint32_t>> freqs(ch, std::vector<uint32_t>(kMdSize, 0));
-      for (uint32_t i = first; i < last; i++) {
-        uint8_t d = s.predictors[cur].Encode(hist[i], s.channelDelta);
-        deltas[i - first] = d;
-        lanes[i - first] = uint8_t(cur);
-        freqs[cur][d]++;
-        if (++cur >= ch) cur = 0;
-      }
-      std::vector<uint8_t> lengths;
-      uint64_t fresh = 0, reuse = 0;
-      for (uint32_t c = 0; c < ch; c++) {
-        freqs[c][kMmTableSymbol]++;
-        if (std::all_of(freqs[c].begin(), freqs[c].begin() + 256, [](uint32_t f) { return f == 0; })) freqs[c][0]++;
-        HuffmanCode code;
-        code.Build(freqs[c]);
-        fresh += code.Cost(freqs[c]);
-        if (!mustChange) {
-          uint64_t r = s.md[c].Cost(freqs[c]);
-          reuse = (r == UINT64_MAX || reuse == UINT64_MAX) ? UINT64_MAX : reuse + r;
-        }
-        lengths.insert(lengths.end(), code.lengths.begin(), code.lengths.end());
-      }
-      bool change = mustChange;
-      if (!change) {
-        fresh += PlanTables(lengths.data(), kMdSize * ch, s.oldTable).bits;
-        change = reuse == UINT64_MAX || fresh < reuse;
-      }
-      if (change) emitTables(true, ch, lengths.data(), kMdSize * ch);
-      startData();
-      for (size_t i = 0; i < deltas.size(); i++) WriteCode(out, s.md[lanes[i]], deltas[i]);
-      s.curChannel = cur;
-    }
-  }
-
-  if (!s.haveTables) {
-    // A new stream must start with tables even when it holds no bytes.
-    std::vector<uint32_t> fl(kLdSize, 0);
-    fl[0] = fl[kLzTableSymbol] = 1;
-    HuffmanCode nl;
-    nl.Build(fl);
-    std::vector<uint8_t> lengths(kLzTableSize, 0);
-    std::copy(nl.lengths.begin(), nl.lengths.end(), lengths.begin());
-    emitTables(false, 0, lengths.data(), kLzTableSize);
-  }
-  startData();
+  for (const Run& run : runs) s.EncodeRun(run, out);
+  if (!s.haveTables) s.EmitStartTables(out);
+  s.StartData();
 }
 
-void StreamEncoder::Close(BitWriter& out) {
-  State& s = *s_;
-  if (!options_.padded || out.BitCount() == 0 || !s.haveTables) return;
+void StreamEncoder::Close(BitWriter& out) { s_->Pad(out); }
+
+void StreamEncoder::State::EncodeRun(const Run& run, BitWriter& out) {
+  if (!run.audio) {
+    for (size_t first = 0; first < run.tokens.size(); first += kBlockTokens) {
+      const size_t last = std::min(run.tokens.size(), first + kBlockTokens);
+      EncodeLzBlock(run.tokens.data() + first, run.tokens.data() + last, out);
+    }
+    return;
+  }
+  for (uint32_t first = run.begin; first < run.end; first += kAudioBlockBytes)
+    EncodeAudioBlock(first, std::min<uint32_t>(run.end, first + uint32_t(kAudioBlockBytes)), run.channels, out);
+}
+
+void StreamEncoder::State::EncodeLzBlock(const Token* first, const Token* last, BitWriter& out) {
+  const std::vector<uint8_t>& hist = finder.History();
+  // Symbols with the real state; a token no symbol can express becomes literals.
+  std::vector<Op> ops;
+  RepState after = rep;
+  for (const Token* t = first; t != last; ++t) {
+    Op op;
+    if (t->len && Classify(t->len, t->dist, after, op)) {
+      after.Push(t->dist, t->len);
+      ops.push_back(op);
+    } else {
+      uint32_t n = t->len ? t->len : 1;
+      for (uint32_t k = 0; k < n; k++) ops.push_back({hist[t->pos + k], 0, 0, 0, 0, 0, 0});
+    }
+  }
+  LzFrequencies f;
+  for (const Op& op : ops) f.Count(op);
+  f.ld[kLzTableSymbol]++;
+  if (std::all_of(f.ld.begin(), f.ld.begin() + 256, [](uint32_t n) { return n == 0; })) f.ld[0]++;
+  HuffmanCode nl, nd, nr;
+  nl.Build(f.ld);
+  nd.Build(f.dd);
+  nr.Build(f.rd);
+  std::vector<uint8_t> lengths(nl.lengths);
+  lengths.insert(lengths.end(), nd.lengths.begin(), nd.lengths.end());
+  lengths.insert(lengths.end(), nr.lengths.begin(), nr.lengths.end());
+  bool change = !haveTables || audio;
+  if (!change) {
+    uint64_t reuse = ld.Cost(f.ld);
+    uint64_t dcost = dd.Cost(f.dd), rcost = rd.Cost(f.rd);
+    uint64_t fresh = nl.Cost(f.ld) + nd.Cost(f.dd) + nr.Cost(f.rd) + PlanTables(lengths.data(), kLzTableSize, oldTable).bits;
+    change = reuse == UINT64_MAX || dcost == UINT64_MAX || rcost == UINT64_MAX || fresh < reuse + dcost + rcost;
+  }
+  if (change) EmitTables(out, false, 0, lengths.data(), kLzTableSize);
+  StartData();
+  for (const Op& op : ops) {
+    WriteCode(out, ld, op.ld);
+    out.Put(op.ldExtra, op.ldBits);
+    if (op.second == 1) WriteCode(out, dd, op.secondSym);
+    if (op.second == 2) WriteCode(out, rd, op.secondSym);
+    out.Put(op.secondExtra, op.secondBits);
+  }
+  rep = after;
+}
+
+void StreamEncoder::State::EncodeAudioBlock(uint32_t first, uint32_t last, uint32_t ch, BitWriter& out) {
+  const std::vector<uint8_t>& hist = finder.History();
+  const bool mustChange = !haveTables || !audio || channels != ch;
+  // The table read that a change brings may put the decoder on channel 0.
+  uint32_t cur = mustChange && curChannel >= ch ? 0 : curChannel;
+  std::vector<uint8_t> deltas(last - first);
+  std::vector<uint8_t> lanes(last - first);
+  std::vector<std::vector<uint32_t>> freqs(ch, std::vector<uint32_t>(kMdSize, 0));
+  for (uint32_t i = first; i < last; i++) {
+    uint8_t d = predictors[cur].Encode(hist[i], channelDelta);
+    deltas[i - first] = d;
+    lanes[i - first] = uint8_t(cur);
+    freqs[cur][d]++;
+    if (++cur >= ch) cur = 0;
+  }
+  std::vector<uint8_t> lengths;
+  uint64_t fresh = 0, reuse = 0;
+  for (uint32_t c = 0; c < ch; c++) {
+    freqs[c][kMmTableSymbol]++;
+    if (std::all_of(freqs[c].begin(), freqs[c].begin() + 256, [](uint32_t f) { return f == 0; })) freqs[c][0]++;
+    HuffmanCode code;
+    code.Build(freqs[c]);
+    fresh += code.Cost(freqs[c]);
+    if (!mustChange) {
+      uint64_t r = md[c].Cost(freqs[c]);
+      reuse = (r == UINT64_MAX || reuse == UINT64_MAX) ? UINT64_MAX : reuse + r;
+    }
+    lengths.insert(lengths.end(), code.lengths.begin(), code.lengths.end());
+  }
+  bool change = mustChange;
+  if (!change) {
+    fresh += PlanTables(lengths.data(), kMdSize * ch, oldTable).bits;
+    change = reuse == UINT64_MAX || fresh < reuse;
+  }
+  if (change) EmitTables(out, true, ch, lengths.data(), kMdSize * ch);
+  StartData();
+  for (size_t i = 0; i < deltas.size(); i++) WriteCode(out, md[lanes[i]], deltas[i]);
+  curChannel = cur;
+}
+
+void StreamEncoder::State::EmitStartTables(BitWriter& out) {
+  std::vector<uint32_t> fl(kLdSize, 0);
+  fl[0] = fl[kLzTableSymbol] = 1;
+  HuffmanCode nl;
+  nl.Build(fl);
+  std::vector<uint8_t> lengths(kLzTableSize, 0);
+  std::copy(nl.lengths.begin(), nl.lengths.end(), lengths.begin());
+  EmitTables(out, false, 0, lengths.data(), kLzTableSize);
+}
+
+// Writes the tables (lengths of `n` entries) for the given mode: into the still-open
+// previous entry when this entry has not written anything yet, preceded by the table symbol
+// unless the stream is just starting.
+void StreamEncoder::State::EmitTables(BitWriter& out, bool audioTables, uint32_t ch, const uint8_t* lengths,
+                                      uint32_t n) {
+  BitWriter& w = previous ? *previous : out;
+  if (haveTables) {
+    if (audio) WriteCode(w, md[curChannel], kMmTableSymbol);
+    else WriteCode(w, ld, kLzTableSymbol);
+  }
+  EncodedTables t = PlanTables(lengths, n, oldTable);
+  w.Put(audioTables ? 1 : 0, 1);
+  w.Put(t.keep ? 1 : 0, 1);
+  if (audioTables) w.Put(ch - 1, 2);
+  for (uint32_t i = 0; i < 19; i++) w.Put(t.bd.lengths[i], 4);
+  for (const LengthOp& op : t.ops) {
+    WriteCode(w, t.bd, op.sym);
+    w.Put(op.extra, op.bits);
+  }
+  audio = audioTables;
+  if (audioTables) {
+    channels = ch;
+    if (curChannel >= ch) curChannel = 0;
+    for (uint32_t c = 0; c < ch; c++) {
+      md[c].lengths.assign(lengths + kMdSize * c, lengths + kMdSize * (c + 1));
+      md[c].codes = CanonicalCodes(md[c].lengths);
+    }
+    stats.multimediaBlocks++;
+  } else {
+    ld.lengths.assign(lengths, lengths + kLdSize);
+    dd.lengths.assign(lengths + kLdSize, lengths + kLdSize + kDdSize);
+    rd.lengths.assign(lengths + kLdSize + kDdSize, lengths + kLzTableSize);
+    ld.codes = CanonicalCodes(ld.lengths);
+    dd.codes = CanonicalCodes(dd.lengths);
+    rd.codes = CanonicalCodes(rd.lengths);
+    stats.lzBlocks++;
+  }
+  std::memset(oldTable, 0, sizeof oldTable);
+  std::memcpy(oldTable, lengths, n);
+  haveTables = true;
+  previous = nullptr;  // the previous entry now ends with these tables
+}
+
+// Before this entry's own first symbol the previous entry is complete.
+void StreamEncoder::State::StartData() {
+  if (previous) {
+    Pad(*previous);
+    previous = nullptr;
+  }
+}
+
+void StreamEncoder::State::Pad(BitWriter& out) const {
+  if (!options.padded || out.BitCount() == 0 || !haveTables) return;
   // Padding bytes could be read as one more symbol: make it a harmless one.
-  const HuffmanCode& code = s.audio ? s.md[s.curChannel] : s.ld;
+  const HuffmanCode& code = audio ? md[curChannel] : ld;
   for (uint32_t sym = 0; sym < 256; sym++) {
     if (code.lengths[sym]) {
       WriteCode(out, code, sym);

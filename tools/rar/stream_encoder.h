@@ -44,13 +44,11 @@ class StreamEncoder {
   // end of the entry cannot mistake padding for a table change.
   void Close(BitWriter& out);
 
-  const EncoderStats& Stats() const { return stats_; }
+  const EncoderStats& Stats() const;
 
  private:
   struct State;
   std::unique_ptr<State> s_;
-  EncoderOptions options_;
-  EncoderStats stats_;
 };
 
 }  // namespace velmora::rar
