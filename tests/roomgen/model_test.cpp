@@ -174,6 +174,12 @@ TEST(RoomModel, PlacesEffectsWhereTheSaverDrawsThem) {
         EXPECT_GT(Length(f[0] - f[1]), 20) << n;
       }
     }
+    if (n.rfind("fireplace", 0) == 0 || n.rfind("chimney", 0) == 0) {
+      // Flames and halos are drawn camera-facing times the fireplace's frame: a turn in
+      // the frame would turn them away from the camera. The turn is in the mesh.
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(m.frame->transform.m[r][c], r == c ? 1 : 0) << n;
+    }
     if (n.rfind("banner", 0) == 0) {
       // The cloth lies in front of z = 2 of the frame it is drawn in, turned by the
       // side rule of the banner; its top tenth is pinned to the rod.

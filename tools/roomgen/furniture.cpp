@@ -56,10 +56,11 @@ void TorchFlamePoints(const Mesh& torch, Vec3 t, Vec3 centre, Vec3 out[2]) {
   out[1] = c + e;
 }
 
-Mesh BuildFireLogs() {
+Mesh BuildFireLogs(float angle) {
   MeshBuilder b;
   b.AddMaterial(MetalMaterial("torch.jpg", {0.3f, 0.28f, 0.27f, 1}));
   uint32_t log = b.AddMaterial(TexturedMaterial("torch.jpg", {0.55f, 0.4f, 0.3f, 1}));
+  b.SetTransform(Mat4::RotationY(angle));
   const float s = 1 / 20.f;
   // Andirons and grate.
   for (float x : {-30.f, 30.f}) {
@@ -77,10 +78,11 @@ Mesh BuildFireLogs() {
   return b.Build();
 }
 
-Mesh BuildChimney() {
+Mesh BuildChimney(float angle) {
   MeshBuilder b;
   b.AddMaterial(TexturedMaterial("fireplace.jpg"));
   uint32_t soot = b.AddMaterial(TexturedMaterial("fireplace.jpg", {0.35f, 0.3f, 0.28f, 1}));
+  b.SetTransform(Mat4::RotationY(angle));
   const float s = 1 / 80.f, front = -25, back = 70;
   b.Box({-74, 0, -44}, {74, 3, 20}, s, 4);                       // hearth slab, clear of the floor
   b.Box({-62, 0, front}, {-40, 118, back}, s, 4);                // jambs
@@ -106,7 +108,8 @@ Mesh BuildChimney() {
   b.Box({-w1, y1 + 10, d1}, {w1, kWallHeight - 4, back}, s, 4);  // breast up to the vault
   b.Use(soot);
   b.Box({-40, 0, 34}, {40, 118, back}, s, 4);                    // fire back
-  b.Box({-40, 112, front}, {40, 118, 34}, s, 8);                 // firebox roof
+  // Firebox roof; its front would lie in the plane of the spandrels, which hide it.
+  b.Box({-40, 112, front}, {40, 118, 34}, s, 8 | 16);
   return b.Build();
 }
 

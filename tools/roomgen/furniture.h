@@ -11,10 +11,12 @@ namespace roomgen {
 // Torch bracket carrying two torch heads along its longer horizontal side; the
 // geometry is turned by `angle` about y so that its frame needs no rotation.
 Mesh BuildTorch(float angle);
-// Fire bed of a fireplace: logs and grate around the origin (the hearth).
-Mesh BuildFireLogs();
-// The stone surround of a corner fireplace, opening towards -z.
-Mesh BuildChimney();
+// Fire bed of a fireplace: logs and grate around the origin (the hearth). Both pieces are
+// turned by `angle` about y, so that their frames carry no turn: the flames and halos drawn
+// in a fireplace's frame face the camera only under a frame without one.
+Mesh BuildFireLogs(float angle);
+// The stone surround of a corner fireplace, opening towards -z before the turn.
+Mesh BuildChimney(float angle);
 // Banner cloth: a subdivided grid in the x-y plane hanging from the origin, turned by
 // `angle` about y (0 for the simulated one).
 Mesh BuildBanner(float angle);

@@ -108,7 +108,9 @@ struct LightMapBaker::Impl {
       lights.push_back({mid, Vec3{1.0f, 0.66f, 0.36f} * 2.6f, 13, 130, swing, false});
     }
     for (auto& [f, w] : fires) {
-      Vec3 p = TransformPoint({0, 26, -12}, w);
+      // Above the logs, a little towards the room the hearth opens to.
+      Vec3 hearth = TranslationOf(w);
+      Vec3 p = hearth + Vec3{0, 26, 0} + Normalize(Vec3{-hearth.x, 0, -hearth.z}) * 12;
       float swing = (rnd() < 0.85f ? 1.f : -1.f) * (0.38f + 0.12f * rnd());
       lights.push_back({p, Vec3{1.0f, 0.56f, 0.26f} * 3.6f, 20, 160, swing, false});
     }

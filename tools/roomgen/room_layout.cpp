@@ -79,13 +79,14 @@ RoomModel BuildRoom() {
       put.Add(torchNames[t++], Mat4::Translation(WallPoint(w, {x, 130, -depth})), BuildTorch(WallAngle(w)));
   }
 
-  // Fireplaces in the four corners, the fire bed on the hearth at the frame origin.
+  // Fireplaces in the four corners, the fire bed on the hearth at the frame origin. The
+  // frames only move the pieces there; the turn towards the room is in the meshes.
   for (int c = 0; c < 4; ++c) {
     float a = WallAngle(c) + kPi / 4;
-    Mat4 frame = Mat4::Translation({0, 0, kHalf * std::sqrt(2.f) - 95}) * Mat4::RotationY(a);
+    Mat4 frame = Mat4::Translation(TransformPoint({0, 0, kHalf * std::sqrt(2.f) - 95}, Mat4::RotationY(a)));
     std::string n = std::to_string(c + 1);
-    put.Add("fireplace0" + n, frame, BuildFireLogs());
-    put.Add("chimney0" + n, frame, BuildChimney());
+    put.Add("fireplace0" + n, frame, BuildFireLogs(a));
+    put.Add("chimney0" + n, frame, BuildChimney(a));
   }
 
   // Banners over the arcade; the first one is the simulated cloth.
