@@ -13,7 +13,33 @@ struct Joint {
   float speed = 0, pause = 0;
   bool look = false;
   Vec3 target;
+  int steps = 1;
 };
+
+// Cubic curve from q[0] (s = 0) to q[3] (s = 1), and its derivative.
+Vec3 Curve(const Vec3 q[4], float s) { return Bezier(q[0], q[1], q[2], q[3], 1 - s); }
+Vec3 Slope(const Vec3 q[4], float s) {
+  float u = 1 - s;
+  return (q[1] - q[0]) * (3 * u * u) + (q[2] - q[1]) * (6 * u * s) + (q[3] - q[2]) * (3 * s * s);
+}
+
+// Parameters that cut the curve into n pieces of equal length.
+std::vector<float> EvenCuts(const Vec3 q[4], int n) {
+  const int samples = 600;
+  std::vector<float> length(samples + 1, 0);
+  for (int k = 1; k <= samples; ++k)
+    length[k] = length[k - 1] + Length(Curve(q, float(k) / samples) - Curve(q, float(k - 1) / samples));
+  std::vector<float> cuts{0};
+  int k = 0;
+  for (int i = 1; i < n; ++i) {
+    float want = length[samples] * i / n;
+    while (k < samples && length[k + 1] < want) ++k;
+    float span = length[k + 1] - length[k];
+    cuts.push_back((k + (span > 0 ? (want - length[k]) / span : 0)) / samples);
+  }
+  cuts.push_back(1);
+  return cuts;
+}
 
 [[noreturn]] void Fail(int line, const std::string& why) {
   throw std::runtime_error("Cam_Tracks.txt line " + std::to_string(line) + ": " + why);
@@ -29,22 +55,37 @@ Track Expand(const std::string& name, const std::vector<Joint>& j, int line) {
     if (i + 1 == n) return j[n - 1].p - j[n - 2].p;
     return (j[i + 1].p - j[i - 1].p) * 0.5f;
   };
-  for (size_t i = 0; i < n; ++i) {
-    TrackPoint p;
-    p.position = j[i].p;
-    p.speed = j[i].speed;
-    p.pause = j[i].pause;
-    p.hasTarget = j[i].look;
-    p.target = j[i].target;
-    t.points.push_back(p);
-    if (i + 1 < n) {
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const Vec3 q[4] = {j[i].p, j[i].p + tangent(i) * (1 / 3.f), j[i + 1].p - tangent(i + 1) * (1 / 3.f), j[i + 1].p};
+    // A segment cut into steps: the same curve in pieces, the speed changing along it as
+    // before, and the look target moving evenly on to the next joint's, so that the view
+    // turns in small steps instead of swinging round at the next joint.
+    const int steps = j[i].steps;
+    const std::vector<float> cuts = EvenCuts(q, steps);
+    for (int k = 0; k < steps; ++k) {
+      const float s0 = cuts[k], s1 = cuts[k + 1], f = float(k) / steps;
+      TrackPoint p;
+      p.position = Curve(q, s0);
+      p.speed = j[i].speed + (j[i + 1].speed - j[i].speed) * f;
+      p.pause = k == 0 ? j[i].pause : 0;
+      p.hasTarget = j[i].look;
+      p.target = j[i + 1].look ? Lerp(j[i].target, j[i + 1].target, f) : j[i].target;
       TrackPoint h1, h2;
-      h1.position = j[i].p + tangent(i) * (1 / 3.f);
-      h2.position = j[i + 1].p - tangent(i + 1) * (1 / 3.f);
+      h1.position = p.position + Slope(q, s0) * ((s1 - s0) / 3);
+      h2.position = Curve(q, s1) - Slope(q, s1) * ((s1 - s0) / 3);
+      t.points.push_back(p);
       t.points.push_back(h1);
       t.points.push_back(h2);
     }
   }
+  TrackPoint last;
+  last.position = j[n - 1].p;
+  last.speed = j[n - 1].speed;
+  last.pause = j[n - 1].pause;
+  last.hasTarget = j[n - 1].look;
+  last.target = j[n - 1].target;
+  t.points.push_back(last);
+  if (t.points.size() > 150) Fail(line, "track '" + name + "' has more than 150 points (49 segments)");
   return t;
 }
 
@@ -91,6 +132,8 @@ std::vector<Track> ParseTrackText(const std::string& text) {
         } else if (key == "pause" && (ls >> j.pause)) {
         } else if (key == "look" && (ls >> j.target.x >> j.target.y >> j.target.z)) {
           j.look = true;
+        } else if (key == "steps" && (ls >> j.steps)) {
+          if (j.steps < 1 || j.steps > 49) Fail(line, "'steps' must be from 1 to 49");
         } else {
           Fail(line, "unknown or incomplete field '" + key + "'");
         }
