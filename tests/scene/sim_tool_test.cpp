@@ -131,3 +131,19 @@ TEST(SimTool, BadArgumentsExitWithStatusTwoAndOneLine) {
     EXPECT_EQ(Lines(r.err).size(), 1u) << c.args << ": " << r.err;
   }
 }
+
+// The sample inputs the README runs the tool on: a box ahead, one behind, one far to the
+// left and one across the left edge; a picture for the blur.
+TEST(SimTool, TheReadmeExamplesRun) {
+  const std::filesystem::path examples = std::filesystem::path(VELMORA_SOURCE_DIR) / "tools/velmora3d-sim/examples";
+  std::ifstream boxes(examples / "view_projection_boxes.json");
+  ASSERT_TRUE(boxes) << examples;
+  Result r = RunSim("cull", std::string((std::istreambuf_iterator<char>(boxes)), std::istreambuf_iterator<char>()));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"visible\": [1, 0, 0, 1]}"), std::string::npos) << r.out;
+
+  const std::filesystem::path out = velmora::test::FreshTestDir("sim_glow_example") / "OUT.png";
+  r = RunSim("glow '" + (examples / "glow_in.png").string() + "' --passes 2 --out '" + out.string() + "'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_GT(std::filesystem::exists(out) ? std::filesystem::file_size(out) : 0, 0u);
+}
