@@ -18,6 +18,16 @@ bin/velmora3d-xfile
 libexec/xscreensaver/velmora3d
 share/applications/velmora3d.desktop
 share/doc/velmora3d/README.md
+share/doc/velmora3d/changelog.gz
+share/doc/velmora3d/copyright
+share/icons/hicolor/16x16/apps/velmora3d.png
+share/icons/hicolor/32x32/apps/velmora3d.png
+share/icons/hicolor/48x48/apps/velmora3d.png
+share/lintian/overrides/velmora3d
+share/man/man1/velmora3d-media.1.gz
+share/man/man1/velmora3d-sim.1.gz
+share/man/man1/velmora3d-xfile.1.gz
+share/man/man6/velmora3d.6.gz
 share/xscreensaver/config/velmora3d.xml"
 actual=$(cd "$prefix" && find . -path ./share/doc/velmora3d/docs -prune -o \( -type f -o -type l \) -print |
          sed 's|^\./||' | LC_ALL=C sort)
@@ -66,6 +76,19 @@ status=$(hack_status "${switches[@]}")
 status=$(hack_status "${switches[@]}" -no-such-switch)
 [ "$status" -eq 2 ] || fail "an unknown switch beside the hack's was not refused (status $status)"
 
-# The menu entry opens the configuration dialog of the program on the PATH.
-grep -qx 'Exec=velmora3d /c' "$prefix/share/applications/velmora3d.desktop" ||
-  fail "velmora3d.desktop does not run 'velmora3d /c'"
+# The menu entry opens the configuration dialog of the program on the PATH, with the
+# icon of the theme's size folders.
+desktop=$prefix/share/applications/velmora3d.desktop
+desktop-file-validate "$desktop" || fail "velmora3d.desktop does not validate"
+grep -qx 'Exec=velmora3d /c' "$desktop" || fail "velmora3d.desktop does not run 'velmora3d /c'"
+grep -qx 'Icon=velmora3d' "$desktop" || fail "velmora3d.desktop names no icon velmora3d"
+for size in 16 32 48; do
+  file "$prefix/share/icons/hicolor/${size}x$size/apps/velmora3d.png" | grep -q "PNG image data, $size x $size," ||
+    fail "the ${size}x$size icon is not a $size x $size PNG"
+done
+
+# The compressed documents unpack, and the installed manual pages are found by man.
+for doc in share/doc/velmora3d/changelog.gz share/man/man1/velmora3d-sim.1.gz share/man/man6/velmora3d.6.gz; do
+  gzip -t "$prefix/$doc" || fail "$doc is not a whole gzip file"
+done
+MANPATH=$prefix/share/man man -w 6 velmora3d >/dev/null || fail "man does not find velmora3d(6) under the prefix"

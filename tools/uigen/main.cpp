@@ -7,7 +7,8 @@
 // The preview and dialog stills are made from renders of the room when they are
 // given, otherwise drawn from the textures.
 // Writes DIR/interface/Digits/digit_*.jpg, DIR/interface/Notification/Loader.jpg,
-// DIR/logo/logo.bmp and DIR/bitmaps/{preview,dialog,logo}.bmp and velmora.ico.
+// DIR/logo/logo.bmp, DIR/bitmaps/{preview,dialog,logo}.bmp and velmora.ico, and the same
+// icon as DIR/icons/NxN/velmora3d.png (16, 32, 48) for the desktop's icon theme.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -64,7 +65,13 @@ int main(int argc, char** argv) {
     WriteFile(out + "/bitmaps/preview.bmp", EncodeBmp24(preview));
     WriteFile(out + "/bitmaps/dialog.bmp", EncodeBmp24(dialog));
     WriteFile(out + "/bitmaps/logo.bmp", EncodeBmp24(logo));
-    WriteFile(out + "/bitmaps/velmora.ico", EncodeIco({Logo(48, serif, false), Logo(32, serif, false), Logo(16, serif, false)}));
+    const std::vector<Image> icons = {Logo(48, serif, false), Logo(32, serif, false), Logo(16, serif, false)};
+    WriteFile(out + "/bitmaps/velmora.ico", EncodeIco(icons));
+    for (const Image& icon : icons) {
+      const std::string size = std::to_string(icon.Width()) + "x" + std::to_string(icon.Height());
+      fs::create_directories(fs::path(out) / "icons" / size);
+      WriteFile(out + "/icons/" + size + "/velmora3d.png", EncodePng(icon, true));
+    }
     Image bigLogo = Logo(256, serif, true);
     WriteFile(out + "/logo/logo.bmp", EncodeBmp24(bigLogo));
     if (!sheet.empty()) {
