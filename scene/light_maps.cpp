@@ -25,7 +25,7 @@ void CRoomScene::LoadLightMaps() {
     for (const LightMapSet& set : sets) {
       char name[32];
       std::snprintf(name, sizeof name, set.pattern, image + 1);
-      if (FAILED(LoadSceneTexture(device, name, &lightMaps[set.firstSlot + image]))) return;
+      if (FAILED(sources.loadTexture(device, name, &lightMaps[set.firstSlot + image]))) return;
     }
   }
 }

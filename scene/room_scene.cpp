@@ -16,17 +16,17 @@ constexpr int kLastLight = 24;
 
 }  // namespace
 
-CRoomScene::CRoomScene() {
+CRoomScene::CRoomScene(const SceneSources& sceneSources) : sources(sceneSources) {
   roomScene = std::make_unique<CXFileScene>();
   torches = std::make_unique<CTorches>();
   banner = std::make_unique<CBanner>();
   lightRays = std::make_unique<CLightRays>("ray.jpg");
   glow = std::make_unique<CGlowEffect>();
   camera = std::make_unique<CCamera>(1.3333334f, 0.7853982f, 10.0f, 1500.0f);
-  roomScene->SetTextureLoader(LoadSceneTexture);
-  lightRays->SetTextureLoader(LoadSceneTexture);
-  torches->SetTextureLoader(LoadSceneTexture);
-  for (CParticleSystem& plume : smoke) plume.SetTextureLoader(LoadSceneTexture);
+  roomScene->SetTextureLoader(sources.loadTexture);
+  lightRays->SetTextureLoader(sources.loadTexture);
+  torches->SetTextureLoader(sources.loadTexture);
+  for (CParticleSystem& plume : smoke) plume.SetTextureLoader(sources.loadTexture);
   crt::srand(static_cast<unsigned int>(std::time(nullptr)));
   glow->SetPassCount(2);
 }
@@ -53,7 +53,7 @@ HRESULT CRoomScene::InitDeviceObjects(IDirect3DDevice8* target) {
   // Without the model the room stays empty; the rest still initialises.
   BYTE* bytes = nullptr;
   DWORD size = 0;
-  if (ExtractSceneFile(kRoomModelName, &bytes, &size)) {
+  if (sources.readFile(kRoomModelName, &bytes, &size)) {
     roomScene->LoadFromMemory(bytes, size);
     std::free(bytes);
   }

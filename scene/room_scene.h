@@ -12,6 +12,7 @@
 #include "effects/particle_system.h"
 #include "effects/torches.h"
 #include "model/frame_mesh.h"
+#include "model/texture_loader.h"
 #include "model/xfile_scene.h"
 #include "platform/d3d8.h"
 #include "scene/camera.h"
@@ -33,10 +34,34 @@ inline constexpr int kLightMapSlots = 40;
 // The scene clock wraps here (the single-precision value nearest 2000 pi seconds).
 inline constexpr float kSceneClockWrap = 6283.1855f;
 
+// A file by name in a malloc'ed buffer the caller frees; false when it cannot be had.
+typedef bool (*SceneFileReader)(const char* name, BYTE** data, DWORD* size);
+
+// A texture made from the file `read` gives for fileName. E_FAIL, with *texture
+// untouched, when there is no such file.
+HRESULT LoadTextureFrom(SceneFileReader read, IDirect3DDevice8* device, const char* fileName,
+                        IDirect3DTexture8** texture);
+
+// The scene's TextureLoader: a texture made from a member of the scene archive
+// (MediaData 469). E_FAIL, with *texture untouched, when the member cannot be had.
+HRESULT LoadSceneTexture(IDirect3DDevice8* device, const char* fileName, IDirect3DTexture8** texture);
+
+// A member of the scene archive in a malloc'ed buffer the caller frees; false when the
+// archive lacks it or it does not unpack.
+bool ExtractSceneFile(const char* name, BYTE** data, DWORD* size);
+
+// Where the scene's files come from: the room model by name, and every texture the model,
+// the light maps and the effects name. The saver's scene reads the scene archive; the
+// room preview reads the folder the media tools generate.
+struct SceneSources {
+  SceneFileReader readFile = ExtractSceneFile;
+  TextureLoader loadTexture = LoadSceneTexture;
+};
+
 class CRoomScene {
  public:
   // Seeds the C run-time generator with the calendar time: the one seeding of a run.
-  CRoomScene();
+  explicit CRoomScene(const SceneSources& sources = SceneSources());
   ~CRoomScene();
   CRoomScene(const CRoomScene&) = delete;
   CRoomScene& operator=(const CRoomScene&) = delete;
@@ -108,6 +133,7 @@ class CRoomScene {
   void CullCells();
   void RenderGlowPass();
 
+  SceneSources sources;
   IDirect3DDevice8* device = nullptr;
   float time = 0.0f;
   std::unique_ptr<CXFileScene> roomScene;
@@ -146,14 +172,6 @@ class CRoomScene {
 // placed by `world`), turned so its thin axis runs along w, then shifted so the two
 // large axes cover u and v from 0 to 1.
 void LightMapTextureMatrix(const float box[6], const D3DXMATRIX& world, const D3DXMATRIX& view, D3DXMATRIX* out);
-
-// The scene's TextureLoader: a texture made from a member of the scene archive
-// (MediaData 469). E_FAIL, with *texture untouched, when the member cannot be had.
-HRESULT LoadSceneTexture(IDirect3DDevice8* device, const char* fileName, IDirect3DTexture8** texture);
-
-// A member of the scene archive in a malloc'ed buffer the caller frees; false when the
-// archive lacks it or it does not unpack.
-bool ExtractSceneFile(const char* name, BYTE** data, DWORD* size);
 
 // The scene archive's password ("ZK" unless the settings name another); the saver sets
 // it from the settings before anything is loaded.

@@ -1,5 +1,6 @@
 // The scene archive (MediaData 469): its members for the model, the tracks, the light
-// maps and every texture the model or an effect names.
+// maps and every texture the model or an effect names; and a texture from the file any
+// source reads.
 #include <cstdlib>
 #include <string>
 
@@ -28,11 +29,16 @@ bool ExtractSceneFile(const char* name, BYTE** data, DWORD* size) {
   return ExtractMediaFile(data, size, name, &blob, SceneArchiveKey().c_str()) != 0;
 }
 
-HRESULT LoadSceneTexture(IDirect3DDevice8* device, const char* fileName, IDirect3DTexture8** texture) {
+HRESULT LoadTextureFrom(SceneFileReader read, IDirect3DDevice8* device, const char* fileName,
+                        IDirect3DTexture8** texture) {
   BYTE* bytes = nullptr;
   DWORD size = 0;
-  if (!ExtractSceneFile(fileName, &bytes, &size)) return E_FAIL;
+  if (!read(fileName, &bytes, &size)) return E_FAIL;
   const HRESULT result = D3DXCreateTextureFromFileInMemory(device, bytes, size, texture);
   std::free(bytes);
   return result;
+}
+
+HRESULT LoadSceneTexture(IDirect3DDevice8* device, const char* fileName, IDirect3DTexture8** texture) {
+  return LoadTextureFrom(ExtractSceneFile, device, fileName, texture);
 }

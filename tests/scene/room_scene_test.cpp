@@ -1,11 +1,12 @@
 // The room scene on the real room of the scene archive: its groups, its light maps,
-// a frame drawn, and a scene whose media cannot be had.
+// a frame drawn, and the sources the scene reads through.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "scene/room_scene.h"
 #include "tests/support/test_device.h"
@@ -94,6 +95,44 @@ TEST(RoomSceneClock, LightOneStaysInItsRangeAndTheClockWrapsOnce) {
   scene.FrameMove(0.2f);
   scene.FrameMove(0.2f);
   EXPECT_NEAR(scene.Time(), before + 0.4f - kSceneClockWrap, 1e-3f);
+}
+
+// Sources that hand on to the scene archive's and keep every name the scene asks for.
+std::vector<std::string> g_asked;
+
+bool ReadRecorded(const char* name, BYTE** data, DWORD* size) {
+  g_asked.push_back(name);
+  return ExtractSceneFile(name, data, size);
+}
+
+HRESULT LoadRecorded(IDirect3DDevice8* device, const char* name, IDirect3DTexture8** texture) {
+  g_asked.push_back(name);
+  return LoadSceneTexture(device, name, texture);
+}
+
+bool ReadNothing(const char*, BYTE**, DWORD*) { return false; }
+HRESULT LoadNothing(IDirect3DDevice8*, const char*, IDirect3DTexture8**) { return E_FAIL; }
+
+TEST(RoomSceneSources, TheSceneReadsThroughTheSourcesItIsGivenAndNothingElse) {
+  VELMORA_REQUIRE_DEVICE(t);
+  g_asked.clear();
+  {
+    CRoomScene scene(SceneSources{ReadRecorded, LoadRecorded});
+    ASSERT_EQ(scene.InitDeviceObjects(t.device), 0);
+    EXPECT_FALSE(scene.AllMeshes().empty());
+    for (int slot = 0; slot < kLightMapSlots; ++slot) EXPECT_NE(scene.LightMap(slot), nullptr) << slot;
+    const std::set<std::string> asked(g_asked.begin(), g_asked.end());
+    for (const char* name : {"velmora_room.X", "ray.jpg", "flame.tga", "draco.jpg"})
+      EXPECT_EQ(asked.count(name), 1u) << name;
+    EXPECT_GT(DrawnShare(t, scene, D3DXVECTOR3(0, 60, 0), D3DXVECTOR3(0, 60, 100)), 0.9);
+    scene.DeleteDeviceObjects();
+  }
+  // This program carries the scene archive, yet sources that have nothing leave the room empty.
+  CRoomScene scene(SceneSources{ReadNothing, LoadNothing});
+  ASSERT_EQ(scene.InitDeviceObjects(t.device), 0);
+  EXPECT_TRUE(scene.AllMeshes().empty());
+  for (int slot = 0; slot < kLightMapSlots; ++slot) EXPECT_EQ(scene.LightMap(slot), nullptr) << slot;
+  scene.DeleteDeviceObjects();
 }
 
 }  // namespace

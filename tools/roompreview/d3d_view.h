@@ -1,7 +1,8 @@
-// Renders through the project's Direct3D 8 layer and the saver's model loader:
-// the generated X file, its textures and the light maps drawn with the scene's
-// passes (light-mapped surfaces through the camera-space texture projection,
-// lit meshes, the skinned dragon, blended gems and banners). No effects.
+// Renders through the saver's own room scene on the project's Direct3D 8 layer, with
+// the saver's starting render state: every pass and effect the saver draws, the model,
+// textures and light maps read from the generated media folder instead of the scene
+// archive. The light maps show their sixth image; the flames and smoke have not started
+// until a shot plays the animation.
 #pragma once
 
 #include <string>

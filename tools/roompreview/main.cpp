@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr,
                    "usage: velmora-roompreview --media DIR --out DIR [--size WxH] [--d3d]\n"
                    "DIR holds the generated scene media (velmora-roomgen and velmora-texgen output).\n"
-                   "--d3d renders through the Direct3D layer and the model loader (d3d_*.png) as well.\n");
+                   "--d3d renders through the saver's room scene (d3d_*.png) as well.\n");
       return 2;
     }
   }
