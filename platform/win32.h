@@ -23,7 +23,6 @@ inline bool SetHostWindow(unsigned long) { return false; }
 // Windows ends a program with messages (WM_CLOSE, WM_ENDSESSION), not signals.
 inline void CatchEndSignals() {}
 inline bool EndRequested() { return false; }
-inline int EndSignal() { return 0; }
 // Windows' own FindWindowA and CreateWindowExA need no lock of ours around them.
 inline void LockWindowRecords() {}
 inline void UnlockWindowRecords() {}

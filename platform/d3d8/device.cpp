@@ -10,7 +10,7 @@
 #include "platform/d3d8/fixed_function.h"
 #include "platform/d3d8/log.h"
 #include "platform/d3d8/test_hooks.h"
-#include "platform/win32/sdl_bridge.h"
+#include "platform/win32/backends/sdl_bridge.h"
 
 namespace platform::d3d8 {
 

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "platform/d3d8/gl.h"
-#include "platform/win32/sdl_bridge.h"
+#include "platform/win32/backends/sdl_bridge.h"
 
 namespace platform::d3d8 {
 namespace {

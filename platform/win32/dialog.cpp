@@ -421,7 +421,3 @@ BOOL WINAPI CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck) {
   SendMessageA(item, BM_SETCHECK, uCheck, 0);
   return TRUE;
 }
-
-UINT WINAPI IsDlgButtonChecked(HWND hDlg, int nIDButton) {
-  return static_cast<UINT>(SendDlgItemMessageA(hDlg, nIDButton, BM_GETCHECK, 0, 0));
-}

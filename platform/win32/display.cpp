@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/win32/display.h"
-#include "platform/win32/sdl_bridge.h"
+#include "platform/win32/backends/sdl_bridge.h"
 #include "platform/win32/window.h"
 #include "platform/win32/window_internal.h"
 
@@ -253,17 +253,6 @@ HMONITOR WINAPI MonitorFromRect(LPCRECT lprc, DWORD dwFlags) {
     }
   }
   return Fallback(dwFlags, (lprc->left + lprc->right) / 2, (lprc->top + lprc->bottom) / 2);
-}
-
-HMONITOR WINAPI MonitorFromPoint(POINT pt, DWORD dwFlags) {
-  RECT r{pt.x, pt.y, pt.x + 1, pt.y + 1};
-  return MonitorFromRect(&r, dwFlags);
-}
-
-HMONITOR WINAPI MonitorFromWindow(HWND hwnd, DWORD dwFlags) {
-  RECT r;
-  if (!GetWindowRect(hwnd, &r)) return Fallback(dwFlags, 0, 0);
-  return MonitorFromRect(&r, dwFlags);
 }
 
 BOOL WINAPI GetMonitorInfoA(HMONITOR hMonitor, LPMONITORINFO lpmi) {

@@ -84,8 +84,6 @@ typedef MONITORINFO* LPMONITORINFO;
 BOOL WINAPI EnumDisplayDevicesA(LPCSTR lpDevice, DWORD iDevNum, PDISPLAY_DEVICEA lpDisplayDevice, DWORD dwFlags);
 BOOL WINAPI EnumDisplaySettingsA(LPCSTR lpszDeviceName, DWORD iModeNum, LPDEVMODEA lpDevMode);
 HMONITOR WINAPI MonitorFromRect(LPCRECT lprc, DWORD dwFlags);
-HMONITOR WINAPI MonitorFromPoint(POINT pt, DWORD dwFlags);
-HMONITOR WINAPI MonitorFromWindow(HWND hwnd, DWORD dwFlags);
 BOOL WINAPI GetMonitorInfoA(HMONITOR hMonitor, LPMONITORINFO lpmi);
 
 constexpr int SM_CXSCREEN = 0;

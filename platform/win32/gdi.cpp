@@ -244,14 +244,6 @@ BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT* lpPaint) {
   return TRUE;
 }
 
-HDC WINAPI GetDC(HWND hWnd) { return WindowDc(hWnd); }
-
-int WINAPI ReleaseDC(HWND, HDC hDC) {
-  if (!Live<Dc>(hDC, Kind::Dc)) return 0;
-  ReleaseDc(hDC);
-  return 1;
-}
-
 HDC WINAPI CreateCompatibleDC(HDC) {
   Dc* dc = Track(new Dc);
   dc->placeholder.width = dc->placeholder.height = 1;
@@ -334,8 +326,6 @@ int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
   if (!dc || !lprc || !brush) return 0;
   return Fill(dc, lprc->left, lprc->top, lprc->right - lprc->left, lprc->bottom - lprc->top, Pixel(brush->color));
 }
-
-HBRUSH WINAPI CreateSolidBrush(COLORREF color) { return reinterpret_cast<HBRUSH>(Track(new Brush(color))); }
 
 COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
   Dc* dc = Live<Dc>(hdc, Kind::Dc);

@@ -44,8 +44,6 @@ constexpr int NULL_BRUSH = 5;
 
 HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
 BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
-HDC WINAPI GetDC(HWND hWnd);
-int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
 HDC WINAPI CreateCompatibleDC(HDC hdc);
 BOOL WINAPI DeleteDC(HDC hdc);
 HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h);
@@ -54,5 +52,4 @@ HGDIOBJ WINAPI GetStockObject(int i);
 int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv);
 BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
 int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
-HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 COLORREF WINAPI GetPixel(HDC hdc, int x, int y);

@@ -143,14 +143,6 @@ BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
-BOOL WINAPI PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  if (idThread != GetCurrentThreadId()) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  return PostMessageA(nullptr, Msg, wParam, lParam);
-}
-
 LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (!FindWindowRecord(hWnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -229,5 +221,3 @@ void WINAPI PostQuitMessage(int nExitCode) {
   q.quitCode = nExitCode;
   q.wake.notify_all();
 }
-
-DWORD WINAPI GetMessageTime() { return t_lastMessageTime; }

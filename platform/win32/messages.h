@@ -106,7 +106,6 @@ struct MSG {
 typedef MSG* LPMSG;
 
 BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
-BOOL WINAPI PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam);
 LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
 // Returns 0 for WM_QUIT, -1 on an invalid window handle, nonzero otherwise.
@@ -115,5 +114,4 @@ BOOL WINAPI TranslateMessage(const MSG* lpMsg);
 LRESULT WINAPI DispatchMessageA(const MSG* lpMsg);
 void WINAPI PostQuitMessage(int nExitCode);
 BOOL WINAPI WaitMessage();
-DWORD WINAPI GetMessageTime();
 DWORD WINAPI GetCurrentThreadId();

@@ -400,19 +400,6 @@ LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWO
   });
 }
 
-LSTATUS WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
-  OpenKey key;
-  if (!Resolve(hKey, &key)) return ERROR_INVALID_HANDLE;
-  if (!(key.access & KEY_SET_VALUE) || key.machine) return ERROR_ACCESS_DENIED;
-  return Modify([&](RegistryDocument& doc) -> LONG {
-    RegistryKey* k = doc.FindKey(key.path);
-    RegistryValue* v = FindValue(k, lpValueName);
-    if (!v) return ERROR_FILE_NOT_FOUND;
-    k->values.erase(k->values.begin() + (v - k->values.data()));
-    return ERROR_SUCCESS;
-  });
-}
-
 LSTATUS WINAPI RegFlushKey(HKEY hKey) {
   OpenKey key;
   if (!Resolve(hKey, &key)) return ERROR_INVALID_HANDLE;

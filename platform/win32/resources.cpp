@@ -72,8 +72,6 @@ DWORD WINAPI SizeofResource(HMODULE, HRSRC hResInfo) {
   return hResInfo ? reinterpret_cast<const ResourceEntry*>(hResInfo)->size : 0;
 }
 
-BOOL WINAPI FreeResource(HGLOBAL) { return FALSE; }
-
 HBITMAP WINAPI LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName) {
   const ResourceEntry* e = Find(hInstance, lpBitmapName, RT_BITMAP);
   if (!e) return nullptr;

@@ -38,6 +38,4 @@ void CatchEndSignals() {
 
 bool EndRequested() { return g_endSignal.load(std::memory_order_relaxed) != 0; }
 
-int EndSignal() { return g_endSignal.load(std::memory_order_relaxed); }
-
 }  // namespace platform::win32

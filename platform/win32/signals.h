@@ -15,7 +15,4 @@ void CatchEndSignals();
 // True once one of the three signals has arrived.
 bool EndRequested();
 
-// The number of the signal that arrived first, 0 while none has.
-int EndSignal();
-
 }  // namespace platform::win32

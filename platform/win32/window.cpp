@@ -167,17 +167,6 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* lpWndClass) {
   return g_classes.back().atom;
 }
 
-BOOL WINAPI UnregisterClassA(LPCSTR lpClassName, HINSTANCE) {
-  std::lock_guard lock(g_tableMutex);
-  const ClassRecord* c = FindClass(lpClassName);
-  if (!c) {
-    SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
-    return FALSE;
-  }
-  g_classes.erase(g_classes.begin() + (c - g_classes.data()));
-  return TRUE;
-}
-
 HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
                             int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                             LPVOID lpParam) {
@@ -315,10 +304,6 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
   }
 }
 
-LRESULT WINAPI CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  return lpPrevWndFunc ? lpPrevWndFunc(hWnd, Msg, wParam, lParam) : 0;
-}
-
 BOOL WINAPI AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle) {
   if (!lpRect) return FALSE;
   RECT in = FrameInsets(dwStyle, dwExStyle);
@@ -380,46 +365,6 @@ BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
   return TRUE;
 }
 
-BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
-  auto w = FindWindowRecord(hWnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  if (!(uFlags & SWP_NOZORDER)) {
-    if (hWndInsertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
-    if (hWndInsertAfter == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
-  }
-  RECT& r = w->windowRect;
-  bool moved = false, sized = false;
-  if (!(uFlags & SWP_NOMOVE) && (X != r.left || Y != r.top)) {
-    r = RECT{X, Y, X + (r.right - r.left), Y + (r.bottom - r.top)};
-    moved = true;
-  }
-  if (!(uFlags & SWP_NOSIZE) && (cx != r.right - r.left || cy != r.bottom - r.top)) {
-    r.right = r.left + std::max(cx, 0);
-    r.bottom = r.top + std::max(cy, 0);
-    sized = true;
-  }
-  if (uFlags & SWP_FRAMECHANGED) w->insets = FrameInsets(w->style, w->exStyle);
-  if ((moved || sized || !(uFlags & SWP_NOZORDER) || (uFlags & SWP_FRAMECHANGED)) && w->backend)
-    w->backend->setGeometry(*w);
-  if (sized) {
-    RECT client;
-    GetClientRect(hWnd, &client);
-    SendToWindow(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
-    if (!(uFlags & SWP_NOREDRAW)) w->needsPaint = true;
-  }
-  if (moved) SendToWindow(hWnd, WM_MOVE, 0, MAKELPARAM(r.left + w->insets.left, r.top + w->insets.top));
-  if (uFlags & SWP_SHOWWINDOW) ShowWindow(hWnd, SW_SHOW);
-  if (uFlags & SWP_HIDEWINDOW) ShowWindow(hWnd, SW_HIDE);
-  return TRUE;
-}
-
-BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint) {
-  return SetWindowPos(hWnd, nullptr, X, Y, nWidth, nHeight, SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
-}
-
 // Returns whether the window was visible before.
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
   auto w = FindWindowRecord(hWnd);
@@ -451,69 +396,12 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
   return wasVisible;
 }
 
-BOOL WINAPI UpdateWindow(HWND hWnd) {
-  auto w = FindWindowRecord(hWnd);
-  if (!w) return FALSE;
-  if (w->needsPaint && w->visible) SendToWindow(hWnd, WM_PAINT, 0, 0);
-  return TRUE;
-}
-
-BOOL WINAPI InvalidateRect(HWND hWnd, const RECT*, BOOL) {
-  if (!hWnd) {
-    for (const auto& w : AllWindows()) w->needsPaint = true;
-    return TRUE;
-  }
-  auto w = FindWindowRecord(hWnd);
-  if (!w) return FALSE;
-  w->needsPaint = true;
-  if (w->queue) WakeQueue(*w->queue);
-  return TRUE;
-}
-
 BOOL WINAPI ValidateRect(HWND hWnd, const RECT*) {
   auto w = FindWindowRecord(hWnd);
   if (!w) return FALSE;
   w->needsPaint = false;
   return TRUE;
 }
-
-namespace {
-HWND g_focus = nullptr;
-HWND g_foreground = nullptr;
-}  // namespace
-
-BOOL WINAPI SetForegroundWindow(HWND hWnd) {
-  auto w = FindWindowRecord(hWnd);
-  if (!w) return FALSE;
-  g_foreground = hWnd;
-  if (w->backend && w->sdlWindow) w->backend->show(*w, w->visible);  // raises it when shown
-  return TRUE;
-}
-
-HWND WINAPI GetForegroundWindow() { return FindWindowRecord(g_foreground) ? g_foreground : nullptr; }
-
-HWND WINAPI SetFocus(HWND hWnd) {
-  HWND previous = GetFocus();
-  if (hWnd && !FindWindowRecord(hWnd)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
-  if (previous == hWnd) return previous;
-  if (previous) SendToWindow(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
-  g_focus = hWnd;
-  if (hWnd) SendToWindow(hWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
-  return previous;
-}
-
-HWND WINAPI GetFocus() { return FindWindowRecord(g_focus) ? g_focus : nullptr; }
-
-HWND WINAPI SetActiveWindow(HWND hWnd) {
-  HWND previous = GetForegroundWindow();
-  SetForegroundWindow(hWnd);
-  return previous;
-}
-
-HWND WINAPI GetActiveWindow() { return GetForegroundWindow(); }
 
 BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
   auto w = FindWindowRecord(hWnd);
@@ -577,13 +465,6 @@ BOOL WINAPI IsIconic(HWND hWnd) {
   return w && w->minimized;
 }
 
-DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
-  auto w = FindWindowRecord(hWnd);
-  if (!w) return 0;
-  if (lpdwProcessId) *lpdwProcessId = GetCurrentProcessId();
-  return w->queue ? w->queue->threadId : 0;
-}
-
 LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
   auto w = FindWindowRecord(hWnd);
   if (!w) {
@@ -643,12 +524,6 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex) {
       return 0;
   }
 }
-
-LONG WINAPI SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong) {
-  return static_cast<LONG>(SetWindowLongPtrA(hWnd, nIndex, dwNewLong));
-}
-
-LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex) { return static_cast<LONG>(GetWindowLongPtrA(hWnd, nIndex)); }
 
 BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString) {
   auto w = FindWindowRecord(hWnd);

@@ -124,7 +124,6 @@ void PumpX11ChildEvents();
 
 // SDL video, initialised on first use. False when it cannot start.
 bool EnsureSdlVideo();
-bool SdlVideoStarted();
 // The SDL window of one of our windows, without claiming it for GL drawing.
 SDL_Window* SdlWindowOf(HWND hwnd);
 

@@ -10,7 +10,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/gdi_internal.h"
 #include "platform/win32/input.h"
-#include "platform/win32/sdl_bridge.h"
+#include "platform/win32/backends/sdl_bridge.h"
 #include "platform/win32/system.h"
 #include "platform/win32/window_internal.h"
 
@@ -401,8 +401,6 @@ bool EnsureSdlVideo() {
   ApplyCursor();
   return true;
 }
-
-bool SdlVideoStarted() { return g_sdlStarted; }
 
 void DisplaysChanged();
 

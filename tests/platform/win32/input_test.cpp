@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/win32.h"
-#include "platform/win32/sdl_bridge.h"
+#include "platform/win32/backends/sdl_bridge.h"
 
 namespace {
 
