@@ -37,7 +37,8 @@ void CParticleSystem::Render(IDirect3DDevice8* device) {
   D3DXMATRIX world, view;
   device->GetTransform(D3DTS_WORLD, &world);
   device->GetTransform(D3DTS_VIEW, &view);
-  D3DXMATRIX facing = CameraFacingRotation(view);
+  // Facing the camera whatever turn the placement carries (a fireplace's frame may be turned).
+  D3DXMATRIX facing = CameraFacingRotation(view, world);
 
   DWORD lighting = 0, depthTest = 0, alphaTest = 0;
   device->GetRenderState(D3DRS_LIGHTING, &lighting);

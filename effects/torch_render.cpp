@@ -28,9 +28,10 @@ HRESULT CTorches::InitDeviceObjects(IDirect3DDevice8* newDevice) {
     haloTexture->Release();
     haloTexture = nullptr;
   }
+  // Without the halo texture the flames still burn, untextured; the failure is returned.
   const HRESULT hr = LoadEffectTexture(loader, device, "flame.tga", &haloTexture);
-  if (FAILED(hr)) return hr;
-  return flame->InitDeviceObjects(device);
+  const HRESULT flameResult = flame->InitDeviceObjects(device);
+  return FAILED(hr) ? hr : flameResult;
 }
 
 HRESULT CTorches::DeleteDeviceObjects() {
@@ -75,7 +76,7 @@ HRESULT CTorches::RenderHalos() {
   D3DXMATRIX saved, view;
   device->GetTransform(D3DTS_WORLD, &saved);
   device->GetTransform(D3DTS_VIEW, &view);
-  const D3DXMATRIX facing = Scaling(flicker, flicker, flicker) * CameraFacingRotation(view);
+  const D3DXMATRIX size = Scaling(flicker, flicker, flicker);
 
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
   device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
@@ -84,7 +85,9 @@ HRESULT CTorches::RenderHalos() {
   device->SetTexture(0, haloTexture);
 
   const D3DXVECTOR3 centre = TorchCentre();
+  // Each halo faces the camera however its fire's frame is turned.
   for (const CFrameMesh* torch : torchMeshes) {
+    const D3DXMATRIX facing = size * CameraFacingRotation(view, torch->GetWorldMatrix());
     D3DXVECTOR3 points[2];
     TorchFlamePoints(torch->GetMeshBox(), Translation(torch->GetWorldMatrix()), centre, 1.4f, points);
     for (const D3DXVECTOR3& point : points) {
@@ -93,9 +96,11 @@ HRESULT CTorches::RenderHalos() {
       device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, haloQuad, sizeof(EffectVertex));
     }
   }
-  const D3DXMATRIX wide = Scaling(1.5f, 1.5f, 1.5f) * facing * Translation(D3DXVECTOR3(0.0f, 10.0f, 0.0f));
+  const D3DXMATRIX wide = Scaling(1.5f, 1.5f, 1.5f) * size;
+  const D3DXMATRIX lift = Translation(D3DXVECTOR3(0.0f, 10.0f, 0.0f));
   for (const CFrameMesh* fireplace : fireplaceMeshes) {
-    const D3DXMATRIX world = wide * fireplace->GetWorldMatrix();
+    const D3DXMATRIX& placement = fireplace->GetWorldMatrix();
+    const D3DXMATRIX world = wide * CameraFacingRotation(view, placement) * lift * placement;
     device->SetTransform(D3DTS_WORLD, &world);
     device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, haloQuad, sizeof(EffectVertex));
   }

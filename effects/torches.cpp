@@ -12,6 +12,11 @@ constexpr float kClockWrap = 6283.1855f;  // 1000 × 2π: the flicker has no jum
 
 CTorches::CTorches() : flame(std::make_unique<CFlame>()) { FillEffectQuad(haloQuad, 0x20AFAFFFu); }
 
+// The halo texture goes with the object even when DeleteDeviceObjects never ran.
+CTorches::~CTorches() {
+  if (haloTexture) haloTexture->Release();
+}
+
 void CTorches::SetTextureLoader(TextureLoader textureLoader) {
   loader = textureLoader;
   flame->SetTextureLoader(textureLoader);

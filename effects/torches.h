@@ -19,11 +19,13 @@
 class CTorches {
  public:
   CTorches();
+  ~CTorches();
   CTorches(const CTorches&) = delete;
   CTorches& operator=(const CTorches&) = delete;
 
   void SetTextureLoader(TextureLoader textureLoader);
-  // A halo texture that fails to load is returned and leaves the flame's textures unloaded.
+  // A halo texture that fails to load is returned; the flame is initialised all the
+  // same (it then burns untextured when its own textures are missing too).
   HRESULT InitDeviceObjects(IDirect3DDevice8* device);
   HRESULT DeleteDeviceObjects();
 

@@ -1,7 +1,11 @@
 // The effects on a real device: the states a particle draw sets and puts back, an additive
-// particle quad, the torch flames only where visible and the halos everywhere.
+// particle quad, the torch flames only where visible and the halos everywhere, fireplaces
+// burning however their frames are turned, flames without their texture, and the
+// textures released with the fires.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -186,8 +190,14 @@ TEST(EffectsRender, MissingTextureStillDrawsAndNeverFails) {
   torches.DeleteDeviceObjects();
 }
 
-// A torch on the left and a fireplace on the right, seen from the front.
-const char* kFires = R"(xof 0303txt 0032
+// A torch on the left and a fireplace on the right, seen from the front; the fireplace's
+// frame turned about the vertical by `turn` degrees.
+std::string FiresModel(float turn = 0.0f) {
+  const float a = turn * 3.1415927f / 180.0f, c = std::cos(a), s = std::sin(a);
+  char frame[160];
+  std::snprintf(frame, sizeof frame, "FrameTransformMatrix { %.6f,0,%.6f,0, 0,1,0,0, %.6f,0,%.6f,0, 80,-40,0,1;; }", c,
+                -s, s, c);
+  return std::string(R"(xof 0303txt 0032
 Frame torch01 {
   FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, -80,-40,0,1;; }
   Mesh { 8; 0;0;0;, 20;0;0;, 20;40;0;, 0;40;0;, 0;0;60;, 20;0;60;, 20;40;60;, 0;40;60;;
@@ -195,47 +205,118 @@ Frame torch01 {
         3;1,5,6;, 3;1,6,2;, 3;2,6,7;, 3;2,7,3;, 3;3,7,4;, 3;3,4,0;; }
 }
 Frame fireplace {
-  FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 80,-40,0,1;; }
+  )") + frame + R"(
   Mesh { 8; 0;0;0;, 20;0;0;, 20;20;0;, 0;20;0;, 0;0;20;, 20;0;20;, 20;20;20;, 0;20;20;;
     12; 3;0,1,2;, 3;0,2,3;, 3;4,6,5;, 3;4,7,6;, 3;0,4,5;, 3;0,5,1;,
         3;1,5,6;, 3;1,6,2;, 3;2,6,7;, 3;2,7,3;, 3;3,7,4;, 3;3,4,0;; }
 }
 )";
+}
+
+// The fires of FiresModel with their device objects made through `loader` and two
+// seconds of burning behind them (the same particles for the same model).
+struct Fires {
+  Fires(IDirect3DDevice8* device, TextureLoader loader, float turn = 0.0f) {
+    const std::string text = FiresModel(turn);
+    EXPECT_EQ(S_OK, model.LoadFromMemory(text.data(), text.size()));
+    model.CollectMeshes(meshes, nullptr);
+    for (CFrameMesh& mesh : meshes) mesh.Partition(1000.0f);
+    torches.SetTextureLoader(loader);
+    initResult = torches.InitDeviceObjects(device);
+    EXPECT_EQ(1, torches.FindMeshes(meshes));
+    crt::srand(3);
+    for (int i = 0; i < 60; ++i) torches.FrameMove(1.0f / 30.0f);
+  }
+  CXFileScene model;
+  std::vector<CFrameMesh> meshes;
+  CTorches torches;
+  HRESULT initResult = E_FAIL;
+};
+
+// The fires from the front: the flames (or the halos) drawn over the background.
+std::vector<DWORD> DrawFires(IDirect3DDevice8* device, CTorches& torches, bool halos) {
+  LookAt(device, D3DXVECTOR3(0, 0, -220));
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+  device->BeginScene();
+  EXPECT_EQ(0, halos ? torches.RenderHalos() : torches.Render());
+  device->EndScene();
+  return ReadBack(device);
+}
+
+// Changed pixels in the right half, where the fireplace burns.
+int RightHalf(const std::vector<DWORD>& pixels) {
+  int changed = 0;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = kSize / 2; x < kSize; ++x) changed += pixels[y * kSize + x] != kBackground;
+  return changed;
+}
+
+// Flames and halos are camera-facing quads: however the fireplace's frame is turned,
+// they face the camera and burn (turned away, they would be culled).
+TEST(EffectsRender, EveryFireplaceBurnsHoweverItsFrameIsTurned) {
+  velmora::test::TestDevice t(kSize, kSize);
+  if (!t.device) GTEST_SKIP() << "no Direct3D device (no GL context here)";
+  int unturned = 0;
+  for (float turn : {0.0f, 45.0f, 135.0f, 225.0f, 315.0f}) {
+    SCOPED_TRACE(testing::Message() << "fireplace turned " << turn << " degrees");
+    Fires fires(t.device, WhiteLoader, turn);
+    ASSERT_GT(fires.torches.CountParticles(), 0u);
+    fires.torches.SetFlameVisible(0, 0);  // the fireplace's flame alone
+    const int flame = RightHalf(DrawFires(t.device, fires.torches, false));
+    if (turn == 0.0f) unturned = flame;
+    EXPECT_GT(flame, 30);
+    EXPECT_GT(flame, unturned / 2);
+    EXPECT_GT(RightHalf(DrawFires(t.device, fires.torches, true)), 100);  // its halo
+    fires.torches.DeleteDeviceObjects();
+  }
+}
+
+// Without "flame.tga" the halo texture fails and the flames burn untextured.
+TEST(EffectsRender, WithoutTheirTextureTheFlamesBurnUntextured) {
+  velmora::test::TestDevice t(kSize, kSize);
+  if (!t.device) GTEST_SKIP() << "no Direct3D device (no GL context here)";
+  Fires fires(t.device, FailingLoader);
+  EXPECT_EQ(E_FAIL, fires.initResult);
+  EXPECT_EQ(nullptr, fires.torches.GetFlame().Main().GetTexture());
+  ASSERT_GT(fires.torches.CountParticles(), 0u);
+  const std::vector<DWORD> flames = DrawFires(t.device, fires.torches, false);
+  EXPECT_GT(CountChanged(flames) - RightHalf(flames), 30);  // the torch's two flames
+  EXPECT_GT(RightHalf(flames), 30);                         // the fireplace's
+  EXPECT_GT(RightHalf(DrawFires(t.device, fires.torches, true)), 100);
+  fires.torches.DeleteDeviceObjects();
+}
+
+// Every texture the fires took goes with them, DeleteDeviceObjects or not.
+TEST(EffectsRender, DestroyedFiresHoldNoTexture) {
+  velmora::test::TestDevice t(kSize, kSize);
+  if (!t.device) GTEST_SKIP() << "no Direct3D device (no GL context here)";
+  const auto references = [&] {
+    t.device->AddRef();
+    return t.device->Release();
+  };
+  const ULONG before = references();
+  {
+    CTorches torches;
+    torches.SetTextureLoader(WhiteLoader);
+    ASSERT_EQ(S_OK, torches.InitDeviceObjects(t.device));
+    EXPECT_GT(references(), before);  // the halo's and the particles' textures
+  }
+  EXPECT_EQ(before, references());
+}
 
 TEST(EffectsRender, FlamesOnlyWhereVisibleHalosEverywhere) {
   velmora::test::TestDevice t(kSize, kSize);
   if (!t.device) GTEST_SKIP() << "no Direct3D device (no GL context here)";
-  CXFileScene model;
-  ASSERT_EQ(S_OK, model.LoadFromMemory(kFires, std::strlen(kFires)));
-  std::vector<CFrameMesh> meshes;
-  model.CollectMeshes(meshes, nullptr);
-  for (CFrameMesh& mesh : meshes) mesh.Partition(1000.0f);
-
   requested.clear();
-  CTorches torches;
-  torches.SetTextureLoader(WhiteLoader);
-  EXPECT_EQ(S_OK, torches.InitDeviceObjects(t.device));
+  Fires fires(t.device, WhiteLoader);
+  CTorches& torches = fires.torches;
+  EXPECT_EQ(S_OK, fires.initResult);
   EXPECT_EQ((std::vector<std::string>{"flame.tga", "flame.tga", "flame.tga"}), requested);  // halo, main, core
-  ASSERT_EQ(1, torches.FindMeshes(meshes));
   ASSERT_EQ(2, torches.FlameCount());
-  crt::srand(3);
-  for (int i = 0; i < 60; ++i) torches.FrameMove(1.0f / 30.0f);
   ASSERT_GT(torches.CountParticles(), 0u);
 
-  const auto draw = [&](bool halos) {
-    LookAt(t.device, D3DXVECTOR3(0, 0, -220));
-    t.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
-    t.device->BeginScene();
-    EXPECT_EQ(0, halos ? torches.RenderHalos() : torches.Render());
-    t.device->EndScene();
-    return ReadBack(t.device);
-  };
-  const auto leftHalf = [](const std::vector<DWORD>& pixels) {
-    int changed = 0;
-    for (int y = 0; y < kSize; ++y)
-      for (int x = 0; x < kSize / 2; ++x) changed += pixels[y * kSize + x] != kBackground;
-    return changed;
-  };
+  const auto draw = [&](bool halos) { return DrawFires(t.device, torches, halos); };
+  const auto leftHalf = [](const std::vector<DWORD>& pixels) { return CountChanged(pixels) - RightHalf(pixels); };
 
   torches.SetFlameVisible(0, 0);
   torches.SetFlameVisible(1, 0);
