@@ -265,10 +265,12 @@ void CRoomScene::RenderGlowPass() {
   {
     ProfiledPass pass(passProfile, "glow");
     if (FAILED(glow->Begin())) return;
+    // A warm highlight, orange more than yellow and tighter than a broad sheen: added over
+    // the bright gold, a near-white one clipped it to yellow-white.
     D3DMATERIAL8 material{};
     material.Diffuse = material.Ambient = {0.1f, 0.0f, 0.0f, 1.0f};
-    material.Specular = {0.99f, 0.99f, 0.7f, 1.0f};
-    material.Power = 20.0f;
+    material.Specular = {0.45f, 0.18f, 0.03f, 1.0f};
+    material.Power = 30.0f;
     device->SetMaterial(&material);
     device->SetTexture(0, nullptr);
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
