@@ -46,6 +46,7 @@ class RoomSaverTest : public testing::Test {
     UseOwnRuntimeDirectory();
     const char* argv[] = {"velmora3d", "/t"};
     platform::win32::SetCommandLineFromArgv(2, argv);
+    saver.SetRunOptions(run);
     saver.Create(GetModuleHandleA(nullptr));
     ASSERT_TRUE(saver.CanRun());
     ASSERT_EQ(saver.CreateD3DDevice(saver.MainWindow()), DeviceCreation::Created);
@@ -71,7 +72,18 @@ class RoomSaverTest : public testing::Test {
     return view;
   }
 
+  RunOptions run;  // the saver's, from its creation on
   TestRoomSaver saver;
+};
+
+// The same room every time: a fixed seed (the first track looks at the dragon, the gold
+// pile, a gem and the banners) and a clock standing on a whole second.
+class SeededRoomSaverTest : public RoomSaverTest {
+ protected:
+  SeededRoomSaverTest() {
+    run.seed = 1;
+    run.clockStart = 12 * 3600;
+  }
 };
 
 TEST_F(RoomSaverTest, AZeroSecondFrameTouchesNothingAndStallsAreCapped) {
@@ -135,11 +147,8 @@ size_t ChangedPixels(const std::vector<unsigned char>& a, const std::vector<unsi
 // leaves a state behind (a texture addressing, a filter, a blend) shows as a second
 // frame that differs from the first more than the third differs from the second. Once
 // from the start and once while the cross-fade is drawn over the room.
-TEST_F(RoomSaverTest, EveryFrameDrawsTheRoomAsTheFirstDid) {
+TEST_F(SeededRoomSaverTest, EveryFrameDrawsTheRoomAsTheFirstDid) {
   IDirect3DDevice8* device = saver.Device();
-  RunOptions run;
-  run.clockStart = 12 * 3600;  // the clock's digits stay as they are
-  saver.SetRunOptions(run);
   for (bool fading : {false, true}) {
     SCOPED_TRACE(fading ? "during a cross-fade" : "from the start");
     if (fading) {
