@@ -5,11 +5,19 @@
 #   tools/windows-smoke.sh [path/to/Velmora3D.scr]
 # Checks: the test mode's headless capture writes frames that show the room; the
 # full-screen saver runs and a key ends it; the configuration dialog opens, Escape cancels
-# it and OK stores the settings in Wine's registry.
+# it and OK stores the settings in Wine's registry; the build's image and Vorbis decoders
+# (velmora-decode-check.exe beside the build's tests) decode the saver's own media and load
+# or refuse every file of the shared vectors' fuzz/ folder (skipped when they are absent).
+# Set VELMORA_VECTORS to take the vectors from elsewhere than ../shared/vectors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scr=$(realpath "${1:-build/windows/app/Velmora3D.scr}")
 [ -f "$scr" ] || { echo "windows-smoke: $scr not found: build the windows preset first" >&2; exit 1; }
+check=$(dirname "$scr")/../tests/windows/velmora-decode-check.exe
+[ -f "$check" ] || { echo "windows-smoke: $check not found: build the windows preset first" >&2; exit 1; }
+media=build/dev/media
+[ -f "$media/music.ogg" ] || { echo "windows-smoke: $media/music.ogg not found: build the dev preset first" >&2; exit 1; }
+vectors=${VELMORA_VECTORS:-../shared/vectors}
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 [ -x "$wine" ] || { echo "windows-smoke: wine64 is missing (tools/install-deps.sh installs it)" >&2; exit 1; }
 
@@ -92,4 +100,27 @@ if "$wine" reg query "$key" 2>/dev/null | grep -q 'REG_DWORD'; then fail "Cancel
 dialog_run Return
 "$wine" reg query "$key" 2>/dev/null | grep -q 'ShowTime *REG_DWORD *0x2' || fail "OK wrote no settings to the registry"
 echo "windows-smoke: the configuration dialog cancels with Escape and stores its settings with OK"
+
+# 4. The decoders: the saver's own images and music decode whole; hostile files load or
+#    are refused, and none ends the program.
+decode_check() {  # $1: folder; the output goes to $work/decode.log
+  "$wine" "$check" "$(winpath "$(realpath "$1")")" >"$work/decode.log" 2>&1 ||
+    { tail -n 20 "$work/decode.log" >&2; fail "velmora-decode-check ended on a file of $1"; }
+  grep -q '^checked [0-9]* files' "$work/decode.log" || fail "velmora-decode-check did not get through $1"
+}
+mkdir -p "$work/own"
+cp "$media"/scene/*.jpg "$media"/scene/*.dds "$media"/scene/*.tga "$media/music.ogg" "$work/own/"
+decode_check "$work/own"
+if grep -E '\.(jpg|dds|tga): image refused' "$work/decode.log"; then fail "an image of the saver's own was refused"; fi
+grep -E '^music\.ogg: ogg ([0-9]+) of \1 frames decoded' "$work/decode.log" >/dev/null ||
+  { grep '^music' "$work/decode.log" >&2; fail "the saver's music did not decode whole"; }
+echo "windows-smoke: the saver's $(grep -c ': image [0-9]' "$work/decode.log") images and its music decode"
+if [ -d "$vectors/fuzz" ]; then
+  decode_check "$vectors/fuzz"
+  grep -q '^dds_masks_without_format.dds: image 4x4' "$work/decode.log" || fail "the DDS of no format did not decode"
+  if grep -E '^ogg_.*: ogg [0-9]' "$work/decode.log"; then fail "a damaged Ogg stream was decoded"; fi
+  echo "windows-smoke: $(grep '^checked' "$work/decode.log" | cut -d' ' -f2) fuzz findings load or are refused"
+else
+  echo "windows-smoke: no test vectors at $vectors: the fuzz findings are not checked"
+fi
 echo "windows-smoke: passed"
