@@ -22,10 +22,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps finds the libraries the installed programs link. It never sees the
 # audio library carried inside the saver: what that links is named here by hand, unless
 # the saver links it too (SDL2, the C and C++ run-time libraries so far), since a package
-# named twice is refused; the package test holds the list against that library. OpenGL
-# is named too: SDL loads it at run time.
+# named twice is refused; the package test holds the list against that library: it
+# decodes Vorbis with libvorbisfile. OpenGL is named too: SDL loads it at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libgl1-mesa-dri")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libgl1-mesa-dri, libvorbisfile3 (>= 1.1.2)")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
 
 include(CPack)
