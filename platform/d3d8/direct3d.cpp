@@ -9,6 +9,7 @@
 
 #include "platform/d3d8/gl.h"
 #include "platform/win32/backends/sdl_bridge.h"
+#include "platform/win32/display_list.h"
 
 namespace platform::d3d8 {
 namespace {

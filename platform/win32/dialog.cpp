@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/win32/backends.h"
 #include "platform/win32/dialog_internal.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/find_window_internal.h"
@@ -214,8 +215,8 @@ void RecordDestroyed(WindowRecord&) {}
 void RecordMoved(WindowRecord&) {}
 bool RecordPixels(WindowRecord&, int, int, int, int, const uint32_t*, int) { return false; }
 
-const WindowBackend kDialogWindowBackend = {"dialog",     RecordCreated, RecordDestroyed, RecordShown,
-                                            RecordRetitled, RecordMoved,  RecordPixels};
+const WindowBackend kDialogWindowBackend = {"dialog",       RecordCreated, RecordDestroyed, RecordShown,
+                                            RecordRetitled, RecordMoved,   RecordPixels,    nullptr};
 
 std::shared_ptr<WindowRecord> NewRecord(const char* className, const char* title, DWORD style, WNDPROC proc,
                                         HINSTANCE instance) {

@@ -1,15 +1,15 @@
 // Display devices and monitors from SDL's displays, or from a list a test supplies
 // (VELMORA_TEST_DISPLAYS="x,y,WxH[@Hz];..." or InjectDisplaysForTest).
-#include <SDL.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "platform/win32/backends.h"
 #include "platform/win32/display.h"
-#include "platform/win32/backends/sdl_bridge.h"
-#include "platform/win32/window.h"
-#include "platform/win32/window_internal.h"
+#include "platform/win32/display_list.h"
 
 namespace platform::win32 {
 namespace {
@@ -71,42 +71,6 @@ bool ParseDisplayList(const char* text, std::vector<DisplayInfo>* out) {
   return true;
 }
 
-int BitsOf(Uint32 format) {
-  int bytes = SDL_BYTESPERPIXEL(format);
-  return bytes >= 3 ? 32 : bytes == 2 ? 16 : 32;
-}
-
-std::vector<DisplayInfo> QuerySdl() {
-  std::vector<DisplayInfo> list;
-  if (!EnsureSdlVideo()) return list;
-  for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
-    DisplayInfo d;
-    SDL_Rect b;
-    if (SDL_GetDisplayBounds(i, &b) != 0) continue;
-    d.bounds = RECT{b.x, b.y, b.x + b.w, b.y + b.h};
-    if (const char* name = SDL_GetDisplayName(i)) d.description = name;
-    SDL_DisplayMode m;
-    if (SDL_GetDesktopDisplayMode(i, &m) == 0)
-      d.current = DisplayMode{m.w, m.h, m.refresh_rate, BitsOf(m.format)};
-    else
-      d.current = DisplayMode{b.w, b.h, 0, 32};
-    for (int k = 0, modes = SDL_GetNumDisplayModes(i); k < modes; ++k) {
-      // SDL's offscreen driver lists a 0 x 0 mode; it is no mode at all.
-      if (SDL_GetDisplayMode(i, k, &m) != 0 || m.w <= 0 || m.h <= 0) continue;
-      DisplayMode mode{m.w, m.h, m.refresh_rate, BitsOf(m.format)};
-      bool seen = std::any_of(d.modes.begin(), d.modes.end(), [&](const DisplayMode& o) {
-        return o.width == mode.width && o.height == mode.height && o.refreshRate == mode.refreshRate &&
-               o.bitsPerPixel == mode.bitsPerPixel;
-      });
-      if (!seen) d.modes.push_back(mode);
-    }
-    if (d.modes.empty()) d.modes.push_back(d.current);
-    list.push_back(std::move(d));
-  }
-  NameDisplays(list);
-  return list;
-}
-
 const DisplayInfo* DisplayByName(LPCSTR name) {
   const auto& list = Displays();
   if (!name) {
@@ -164,7 +128,8 @@ const std::vector<DisplayInfo>& Displays() {
   }
   if (!g_injected.empty()) return g_injected;
   if (!g_loaded) {
-    g_displays = QuerySdl();
+    g_displays = QuerySdlDisplays();
+    NameDisplays(g_displays);
     g_loaded = true;
   }
   return g_displays;

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/win32/backends.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/find_window_internal.h"
 #include "platform/win32/signals.h"
@@ -165,9 +166,7 @@ void UnlockWindowRecords() {
 }
 
 void PublishWindow(const WindowRecord& w) {
-  // A host runs one saver per monitor: a window drawn into a host's is not a saver window
-  // other processes should find.
-  if (w.hostWindow) return;
+  if (w.backend && w.backend->findable && !w.backend->findable(w)) return;
   std::string dir = WindowRecordDirectory();
   if (dir.empty()) return;
   // Not while another process is between its check and its own windows.

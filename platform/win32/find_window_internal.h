@@ -18,8 +18,4 @@ void UnpublishWindow(const WindowRecord& window);
 // /tmp/velmora3d-<uid>, mode 0700), created on demand; empty when it cannot be used safely.
 std::string WindowRecordDirectory();
 
-// X11 search over the windows of the display: class (WM_CLASS) and/or title (WM_NAME or
-// _NET_WM_NAME). Returns the X window id or 0.
-unsigned long FindX11Window(const char* className, const char* title);
-
 }  // namespace platform::win32

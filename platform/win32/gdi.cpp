@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/win32/backends.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/gdi_internal.h"

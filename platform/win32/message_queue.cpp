@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/win32/backends.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/input.h"
 #include "platform/win32/signals.h"
@@ -59,7 +60,8 @@ MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool Peek(MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
-  PumpWindowEvents();
+  PumpSdlEvents();
+  PumpX11ChildEvents();
   MessageQueue& q = *CurrentQueue();
   bool found = false;
   {
@@ -109,11 +111,6 @@ void PostInputMessage(const WindowRecord& window, UINT message, WPARAM wParam, L
   std::lock_guard lock(window.queue->mutex);
   window.queue->input.push_back(m);
   window.queue->wake.notify_all();
-}
-
-void PumpWindowEvents() {
-  PumpSdlEvents();
-  PumpX11ChildEvents();
 }
 
 }  // namespace platform::win32

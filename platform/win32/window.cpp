@@ -5,6 +5,7 @@
 #include <atomic>
 #include <map>
 
+#include "platform/win32/backends.h"
 #include "platform/win32/display.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/input.h"
@@ -92,20 +93,6 @@ std::shared_ptr<WindowRecord> FindWindowRecord(HWND hwnd) {
   auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
   if (it == g_windows.end() || it->second->destroyed) return nullptr;
   return it->second;
-}
-
-std::shared_ptr<WindowRecord> FindWindowBySdlId(uint32_t sdlWindowId) {
-  std::lock_guard lock(g_tableMutex);
-  for (auto& [h, w] : g_windows)
-    if (w->sdlWindowId == sdlWindowId && w->sdlWindow && !w->destroyed) return w;
-  return nullptr;
-}
-
-std::shared_ptr<WindowRecord> FindWindowByXWindow(unsigned long xWindow) {
-  std::lock_guard lock(g_tableMutex);
-  for (auto& [h, w] : g_windows)
-    if (w->xWindow == xWindow && !w->destroyed) return w;
-  return nullptr;
 }
 
 std::vector<std::shared_ptr<WindowRecord>> AllWindows() {
@@ -218,18 +205,10 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
   w->queue = CurrentQueue();
   w->handle = reinterpret_cast<HWND>(static_cast<uintptr_t>(kOwnHandleTag | g_nextSerial++));
 
-  if (!child) {
+  if (!child)
     w->backend = &kSdlBackend;
-    // A host's window is drawn whole: no frame, its own size.
-    if ((w->hostWindow = TakeHostWindow()) != 0) {
-      int hostWidth = 0, hostHeight = 0;
-      ForeignWindowSize(w->hostWindow, &hostWidth, &hostHeight);
-      w->windowRect = RECT{0, 0, hostWidth, hostHeight};
-      w->insets = RECT{};
-    }
-  } else if (IsForeignHandle(hWndParent)) {
+  else if (IsForeignHandle(hWndParent))
     w->backend = &kX11ChildBackend;
-  }
   if (w->backend && !w->backend->create(*w)) return nullptr;  // the back end set the error
   {
     std::lock_guard lock(g_tableMutex);

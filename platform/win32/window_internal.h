@@ -14,24 +14,14 @@
 #include "platform/win32/timer.h"
 #include "platform/win32/window.h"
 
-struct SDL_Window;
-
 namespace platform::win32 {
 
-struct WindowRecord;
+struct WindowBackend;
 
-// One back end per kind of native window. The SDL back end draws top-level windows; the
-// X11 back end makes children of foreign X windows (the preview area of another program);
-// a window with no surface at all (a child of one of our own windows) has no back end.
-struct WindowBackend {
-  const char* name;
-  bool (*create)(WindowRecord& window);
-  void (*destroy)(WindowRecord& window);
-  void (*show)(WindowRecord& window, bool visible);
-  void (*setTitle)(WindowRecord& window);
-  void (*setGeometry)(WindowRecord& window);
-  // Copies 32-bit 0x00RRGGBB pixels (rows top-down) into the client area at (x, y).
-  bool (*putPixels)(WindowRecord& window, int x, int y, int width, int height, const uint32_t* pixels, int stride);
+// A back end's own data for one of its windows (the native window and what goes with it),
+// opaque to the core: the back end derives from it and hangs it on the record in `create`.
+struct NativeWindow {
+  virtual ~NativeWindow() = default;
 };
 
 struct Timer {
@@ -82,12 +72,8 @@ struct WindowRecord {
   bool focused = false;
   uint32_t deactivations = 0;
   std::shared_ptr<MessageQueue> queue;
-  const WindowBackend* backend = nullptr;
-  SDL_Window* sdlWindow = nullptr;
-  uint32_t sdlWindowId = 0;
-  bool glClaimed = false;     // the Direct3D layer draws it with GL: no GDI surface
-  unsigned long xWindow = 0;  // X11 child back end
-  unsigned long hostWindow = 0;  // SDL back end: the foreign X window drawn into, if any
+  const WindowBackend* backend = nullptr;  // backends.h
+  std::unique_ptr<NativeWindow> native;    // the back end's data
 };
 
 // Window handles: our own carry a tag bit above 32 bits and a serial number that is never
@@ -101,49 +87,20 @@ inline bool IsForeignHandle(HWND hwnd) {
 inline unsigned long ForeignWindowId(HWND hwnd) { return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(hwnd)); }
 
 std::shared_ptr<WindowRecord> FindWindowRecord(HWND hwnd);
-std::shared_ptr<WindowRecord> FindWindowBySdlId(uint32_t sdlWindowId);
-std::shared_ptr<WindowRecord> FindWindowByXWindow(unsigned long xWindow);
 std::vector<std::shared_ptr<WindowRecord>> AllWindows();
 
 std::shared_ptr<MessageQueue> CurrentQueue();
 void WakeQueue(MessageQueue& queue);
-// Appends an input message (mouse, keyboard) to the queue of the window's thread.
-void PostInputMessage(const WindowRecord& window, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs the window's procedure directly, as a sent message does.
 LRESULT SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Enters a window whose native side another part of the layer made (a dialog and its
 // controls) into the window table, on the calling thread's queue; returns its new handle.
 HWND AddWindowRecord(const std::shared_ptr<WindowRecord>& window);
-// Destroys a window whose native window went away underneath us.
-void DestroyWindowFromBackend(HWND hwnd);
-
-// Turns pending SDL and X11 events into messages; called by the queue before it looks.
-void PumpWindowEvents();
-void PumpSdlEvents();
-void PumpX11ChildEvents();
-
-// SDL video, initialised on first use. False when it cannot start.
-bool EnsureSdlVideo();
-// The SDL window of one of our windows, without claiming it for GL drawing.
-SDL_Window* SdlWindowOf(HWND hwnd);
 
 // Timers (timer.cpp).
 bool TakeDueTimer(MessageQueue& queue, HWND filter, bool remove, MSG* out);
 uint64_t NextTimerDueMs(MessageQueue& queue);
 void KillTimersOfWindow(MessageQueue& queue, HWND hwnd);
 uint64_t NowMs();
-
-// Back ends.
-extern const WindowBackend kSdlBackend;
-extern const WindowBackend kX11ChildBackend;
-
-// X11 (x11_child.cpp): client size of a foreign window, false when it does not exist.
-bool ForeignWindowSize(unsigned long xWindow, int* width, int* height);
-// The X screen's root window, 0 without a display.
-unsigned long X11RootWindow();
-
-// The host window set with SetHostWindow and not yet taken by a window, or 0; taking it
-// clears it, so only the first top-level window draws into the host.
-unsigned long TakeHostWindow();
 
 }  // namespace platform::win32

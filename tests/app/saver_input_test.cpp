@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/win32/backends/sdl_bridge.h"
+#include "platform/win32/display_list.h"
 #include "tests/app/saver_test_support.h"
 
 namespace {

@@ -7,22 +7,58 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/win32/backends.h"
+#include "platform/win32/backends/sdl_bridge.h"
+#include "platform/win32/backends/sdl_video.h"
+#include "platform/win32/display_list.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/gdi_internal.h"
 #include "platform/win32/input.h"
-#include "platform/win32/backends/sdl_bridge.h"
 #include "platform/win32/system.h"
 #include "platform/win32/window_internal.h"
 
 namespace platform::win32 {
 namespace {
 
-bool g_sdlStarted = false;
-bool g_sdlFailed = false;
-bool g_appActive = false;
-bool g_cursorHiddenBySetCursor = false;
-int g_cursorCount = 0;
-uint32_t g_buttons = 0;  // MK_ button flags as we have seen them
+// Handles for the standard cursors; only their identity matters.
+struct CursorTag {
+  int id;
+};
+
+// The back end's state, one for the process.
+struct SdlState {
+  bool started = false;    // SDL video runs
+  bool failed = false;     // SDL video could not start; it is not tried again
+  bool appActive = false;  // one of our windows has the focus
+  bool cursorHiddenBySetCursor = false;
+  int cursorCount = 0;     // ShowCursor's display count
+  uint32_t buttons = 0;    // MK_ button flags as we have seen them
+  unsigned long hostWindow = 0;  // set with SetHostWindow, for the next top-level window
+  bool hostWindowSet = false;
+  uint64_t hostLookMs = 0;       // when a host window's size was last looked at
+  CursorTag arrowCursor{32512};  // LoadCursorA's one cursor
+};
+SdlState g_sdl;
+
+// What the back end keeps for each of its windows.
+struct SdlWindowData : NativeWindow {
+  SDL_Window* window = nullptr;
+  uint32_t id = 0;         // SDL's window id, as its events name the window
+  bool glClaimed = false;  // the Direct3D layer draws it with GL: no window surface for GDI
+  unsigned long host = 0;  // the foreign X window drawn into, if any
+};
+
+SdlWindowData& Data(WindowRecord& w) { return static_cast<SdlWindowData&>(*w.native); }
+const SdlWindowData& Data(const WindowRecord& w) { return static_cast<const SdlWindowData&>(*w.native); }
+
+// The window's SDL data, or null for a window of another back end (or none).
+SdlWindowData* SdlData(WindowRecord& w) { return w.backend == &kSdlBackend && w.native ? &Data(w) : nullptr; }
+
+std::shared_ptr<WindowRecord> FindWindowBySdlId(uint32_t sdlWindowId) {
+  for (const auto& w : AllWindows())
+    if (const SdlWindowData* data = SdlData(*w); data && data->window && data->id == sdlWindowId) return w;
+  return nullptr;
+}
 
 struct KeyMapping {
   SDL_Scancode scancode;
@@ -90,7 +126,7 @@ const KeyMapping* MapKey(SDL_Scancode sc) {
 
 WPARAM ModifierFlags() {
   SDL_Keymod mod = SDL_GetModState();
-  WPARAM flags = g_buttons;
+  WPARAM flags = g_sdl.buttons;
   if (mod & KMOD_SHIFT) flags |= MK_SHIFT;
   if (mod & KMOD_CTRL) flags |= MK_CONTROL;
   return flags;
@@ -142,9 +178,9 @@ void OnButton(const SDL_MouseButtonEvent& e) {
   }
   const bool down = e.type == SDL_MOUSEBUTTONDOWN;
   if (down)
-    g_buttons |= flag;
+    g_sdl.buttons |= flag;
   else
-    g_buttons &= ~flag;
+    g_sdl.buttons &= ~flag;
   if (!w) return;
   UINT message = down ? downMsg : downMsg + 1;
   if (down && e.clicks == 2 && (w->classStyle & CS_DBLCLKS)) message = downMsg + 2;
@@ -154,7 +190,7 @@ void OnButton(const SDL_MouseButtonEvent& e) {
 
 void OnMotion(const SDL_MouseMotionEvent& e) {
   if (e.which == SDL_TOUCH_MOUSEID) return;
-  g_buttons = ((e.state & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0) | ((e.state & SDL_BUTTON_RMASK) ? MK_RBUTTON : 0) |
+  g_sdl.buttons = ((e.state & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0) | ((e.state & SDL_BUTTON_RMASK) ? MK_RBUTTON : 0) |
               ((e.state & SDL_BUTTON_MMASK) ? MK_MBUTTON : 0);
   if (auto w = EventWindow(e.windowID, false)) {
     SendSetCursor(*w, WM_MOUSEMOVE);
@@ -239,15 +275,15 @@ void UpdateAppActivation() {
   bool anyFocused = false;
   auto windows = AllWindows();
   for (const auto& w : windows) anyFocused = anyFocused || w->focused;
-  if (anyFocused == g_appActive) return;
-  g_appActive = anyFocused;
+  if (anyFocused == g_sdl.appActive) return;
+  g_sdl.appActive = anyFocused;
   for (const auto& w : windows)
     if (!(w->style & WS_CHILD)) SendToWindow(w->handle, WM_ACTIVATEAPP, anyFocused ? TRUE : FALSE, 0);
 }
 
 void ApplyCursor() {
-  if (!g_sdlStarted) return;
-  SDL_ShowCursor(!g_cursorHiddenBySetCursor && g_cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+  if (!g_sdl.started) return;
+  SDL_ShowCursor(!g_sdl.cursorHiddenBySetCursor && g_sdl.cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
 }
 
 // Makes the window's class visible to other X clients as WM_CLASS, as FindWindowA looks for it.
@@ -280,21 +316,39 @@ bool CoversDisplayExactly(const RECT& r) {
   return false;
 }
 
+// The host window set with SetHostWindow and not yet taken by a window, or 0; taking it
+// clears it, so only the first top-level window draws into the host.
+unsigned long TakeHostWindow() {
+  const unsigned long host = g_sdl.hostWindowSet ? g_sdl.hostWindow : 0;
+  g_sdl.hostWindowSet = false;
+  return host;
+}
+
 // Draws into the host's X window: SDL adopts it for GL without changing it.
 bool CreateHosted(WindowRecord& w) {
+  SdlWindowData& data = Data(w);
   SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
-  w.sdlWindow = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(w.hostWindow)));
-  if (!w.sdlWindow) {
-    std::fprintf(stderr, "velmora3d: cannot draw into X window 0x%lx: %s\n", w.hostWindow, SDL_GetError());
+  data.window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(data.host)));
+  if (!data.window) {
+    std::fprintf(stderr, "velmora3d: cannot draw into X window 0x%lx: %s\n", data.host, SDL_GetError());
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
-  w.sdlWindowId = SDL_GetWindowID(w.sdlWindow);
+  data.id = SDL_GetWindowID(data.window);
   w.visible = true;
   return true;
 }
 
 bool SdlCreate(WindowRecord& w) {
+  w.native = std::make_unique<SdlWindowData>();
+  SdlWindowData& data = Data(w);
+  // A host's window is drawn whole: no frame, its own size.
+  if ((data.host = TakeHostWindow()) != 0) {
+    int hostWidth = 0, hostHeight = 0;
+    ForeignWindowSize(data.host, &hostWidth, &hostHeight);
+    w.windowRect = RECT{0, 0, hostWidth, hostHeight};
+    w.insets = RECT{};
+  }
   if (!EnsureSdlVideo()) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return false;
@@ -308,85 +362,95 @@ bool SdlCreate(WindowRecord& w) {
   // keeps it above panels and docks.
   if ((w.style & WS_POPUP) && (w.exStyle & WS_EX_TOPMOST) && CoversDisplayExactly(w.windowRect))
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  if (w.hostWindow) return CreateHosted(w);
+  if (data.host) return CreateHosted(w);
   const RECT& r = w.windowRect;
   int width = std::max<int>(1, r.right - r.left - w.insets.left - w.insets.right);
   int height = std::max<int>(1, r.bottom - r.top - w.insets.top - w.insets.bottom);
-  w.sdlWindow = SDL_CreateWindow(w.title.c_str(), r.left + w.insets.left, r.top + w.insets.top, width, height, flags);
-  if (!w.sdlWindow) {
+  data.window = SDL_CreateWindow(w.title.c_str(), r.left + w.insets.left, r.top + w.insets.top, width, height, flags);
+  if (!data.window) {
     std::fprintf(stderr, "velmora3d: a window cannot be made: %s\n", SDL_GetError());
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
   }
-  w.sdlWindowId = SDL_GetWindowID(w.sdlWindow);
+  data.id = SDL_GetWindowID(data.window);
   DibImage icon;
   if (w.classIcon && IconImage(w.classIcon, 48, &icon)) {
     if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.width, icon.height, 32,
                                                             icon.width * 4, SDL_PIXELFORMAT_ARGB8888)) {
-      SDL_SetWindowIcon(w.sdlWindow, s);
+      SDL_SetWindowIcon(data.window, s);
       SDL_FreeSurface(s);
     }
   }
-  SetX11Class(w.sdlWindow, w.className);
+  SetX11Class(data.window, w.className);
   return true;
 }
 
 void SdlDestroy(WindowRecord& w) {
-  if (w.sdlWindow) SDL_DestroyWindow(w.sdlWindow);
-  w.sdlWindow = nullptr;
-  w.sdlWindowId = 0;
+  SdlWindowData& data = Data(w);
+  if (data.window) SDL_DestroyWindow(data.window);
+  data.window = nullptr;
+  data.id = 0;
 }
 
 void SdlShow(WindowRecord& w, bool visible) {
-  if (!w.sdlWindow || w.hostWindow) return;
+  const SdlWindowData& data = Data(w);
+  if (!data.window || data.host) return;
   if (visible) {
-    SDL_ShowWindow(w.sdlWindow);
-    SDL_RaiseWindow(w.sdlWindow);
+    SDL_ShowWindow(data.window);
+    SDL_RaiseWindow(data.window);
   } else {
-    SDL_HideWindow(w.sdlWindow);
+    SDL_HideWindow(data.window);
   }
 }
 
 void SdlSetTitle(WindowRecord& w) {
-  if (!w.sdlWindow || w.hostWindow) return;
-  SDL_SetWindowTitle(w.sdlWindow, w.title.c_str());
-  SyncX11(w.sdlWindow);
+  const SdlWindowData& data = Data(w);
+  if (!data.window || data.host) return;
+  SDL_SetWindowTitle(data.window, w.title.c_str());
+  SyncX11(data.window);
 }
 
 void SdlSetGeometry(WindowRecord& w) {
-  if (!w.sdlWindow || w.hostWindow) return;
+  const SdlWindowData& data = Data(w);
+  if (!data.window || data.host) return;
   if (w.minimized) {
-    SDL_MinimizeWindow(w.sdlWindow);
+    SDL_MinimizeWindow(data.window);
     return;
   }
-  if (SDL_GetWindowFlags(w.sdlWindow) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(w.sdlWindow);
+  if (SDL_GetWindowFlags(data.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(data.window);
   const RECT& r = w.windowRect;
-  SDL_SetWindowPosition(w.sdlWindow, r.left + w.insets.left, r.top + w.insets.top);
-  SDL_SetWindowSize(w.sdlWindow, std::max<int>(1, r.right - r.left - w.insets.left - w.insets.right),
+  SDL_SetWindowPosition(data.window, r.left + w.insets.left, r.top + w.insets.top);
+  SDL_SetWindowSize(data.window, std::max<int>(1, r.right - r.left - w.insets.left - w.insets.right),
                     std::max<int>(1, r.bottom - r.top - w.insets.top - w.insets.bottom));
-  SDL_SetWindowAlwaysOnTop(w.sdlWindow, (w.exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowAlwaysOnTop(data.window, (w.exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
 }
 
 bool SdlPutPixels(WindowRecord& w, int x, int y, int width, int height, const uint32_t* pixels, int stride) {
-  if (!w.sdlWindow || w.glClaimed) return false;
-  SDL_Surface* target = SDL_GetWindowSurface(w.sdlWindow);
+  const SdlWindowData& data = Data(w);
+  if (!data.window || data.glClaimed) return false;
+  SDL_Surface* target = SDL_GetWindowSurface(data.window);
   if (!target) return false;
   SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
                                                            stride * 4, SDL_PIXELFORMAT_XRGB8888);
   if (!source) return false;
   SDL_Rect dst{x, y, width, height};
-  bool ok = SDL_BlitSurface(source, nullptr, target, &dst) == 0 && SDL_UpdateWindowSurface(w.sdlWindow) == 0;
+  bool ok = SDL_BlitSurface(source, nullptr, target, &dst) == 0 && SDL_UpdateWindowSurface(data.window) == 0;
   SDL_FreeSurface(source);
   return ok;
 }
 
+// A window drawn into a host's is not a saver window other processes should find: a host
+// runs one saver per monitor.
+bool SdlFindable(const WindowRecord& w) { return !Data(w).host; }
+
 }  // namespace
 
-const WindowBackend kSdlBackend = {"sdl", SdlCreate, SdlDestroy, SdlShow, SdlSetTitle, SdlSetGeometry, SdlPutPixels};
+const WindowBackend kSdlBackend = {"sdl",          SdlCreate,      SdlDestroy,   SdlShow,
+                                   SdlSetTitle,    SdlSetGeometry, SdlPutPixels, SdlFindable};
 
 bool EnsureSdlVideo() {
-  if (g_sdlStarted) return true;
-  if (g_sdlFailed) return false;
+  if (g_sdl.started) return true;
+  if (g_sdl.failed) return false;
   // The saver is itself a screen saver: it must not switch the system's one off while it runs.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // SDL_QUIT then means a signal (Ctrl+C, SIGTERM), not a closed last window,
@@ -394,18 +458,16 @@ bool EnsureSdlVideo() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "velmora3d: the video system cannot start: %s\n", SDL_GetError());
-    g_sdlFailed = true;
+    g_sdl.failed = true;
     return false;
   }
-  g_sdlStarted = true;
+  g_sdl.started = true;
   ApplyCursor();
   return true;
 }
 
-void DisplaysChanged();
-
 void PumpSdlEvents() {
-  if (!g_sdlStarted) return;
+  if (!g_sdl.started) return;
   SDL_PumpEvents();
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
@@ -426,34 +488,21 @@ void PumpSdlEvents() {
 
 SDL_Window* SdlWindowFromHwnd(HWND hwnd) {
   auto w = FindWindowRecord(hwnd);
-  if (!w || !w->sdlWindow) return nullptr;
-  w->glClaimed = true;
-  return w->sdlWindow;
-}
-
-namespace {
-
-unsigned long g_hostWindow = 0;
-bool g_hostWindowSet = false;
-
-}  // namespace
-
-unsigned long TakeHostWindow() {
-  const unsigned long host = g_hostWindowSet ? g_hostWindow : 0;
-  g_hostWindowSet = false;
-  return host;
+  SdlWindowData* data = w ? SdlData(*w) : nullptr;
+  if (!data || !data->window) return nullptr;
+  data->glClaimed = true;
+  return data->window;
 }
 
 bool HostedWindowSize(SDL_Window* window, int* width, int* height) {
   auto w = window ? FindWindowBySdlId(SDL_GetWindowID(window)) : nullptr;
-  if (!w || !w->hostWindow) return false;
+  if (!w || !Data(*w).host) return false;
   // The host resizes its window without telling us: look again at most four times a second.
-  static uint64_t lastLook = 0;
   const uint64_t now = NowMs();
-  if (now - lastLook >= 250) {
-    lastLook = now;
+  if (now - g_sdl.hostLookMs >= 250) {
+    g_sdl.hostLookMs = now;
     int hostWidth = 0, hostHeight = 0;
-    if (ForeignWindowSize(w->hostWindow, &hostWidth, &hostHeight) &&
+    if (ForeignWindowSize(Data(*w).host, &hostWidth, &hostHeight) &&
         (hostWidth != w->windowRect.right || hostHeight != w->windowRect.bottom)) {
       w->windowRect = RECT{0, 0, hostWidth, hostHeight};
       PostMessageA(w->handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(hostWidth, hostHeight));
@@ -466,14 +515,15 @@ bool HostedWindowSize(SDL_Window* window, int* width, int* height) {
 
 SDL_Window* SdlWindowOf(HWND hwnd) {
   auto w = FindWindowRecord(hwnd);
-  return w ? w->sdlWindow : nullptr;
+  SdlWindowData* data = w ? SdlData(*w) : nullptr;
+  return data ? data->window : nullptr;
 }
 
 WindowActivity GetWindowActivity(HWND hwnd) {
   PumpSdlEvents();
   auto w = FindWindowRecord(hwnd);
   if (!w) return {};
-  return WindowActivity{true, w->minimized, w->focused, g_appActive, w->deactivations};
+  return WindowActivity{true, w->minimized, w->focused, g_sdl.appActive, w->deactivations};
 }
 
 }  // namespace platform::win32
@@ -484,44 +534,36 @@ bool platform::win32::SetHostWindow(unsigned long xWindow) {
   if (xWindow == kRootWindow) xWindow = X11RootWindow();
   int width = 0, height = 0;
   if (xWindow == 0 || !ForeignWindowSize(xWindow, &width, &height)) return false;
-  g_hostWindow = xWindow;
-  g_hostWindowSet = true;
+  g_sdl.hostWindow = xWindow;
+  g_sdl.hostWindowSet = true;
   return true;
 }
 
-namespace {
-// Handles for the standard cursors; only their identity matters.
-struct CursorTag {
-  int id;
-};
-CursorTag g_arrowCursor{32512};
-}  // namespace
-
-HCURSOR WINAPI LoadCursorA(HINSTANCE, LPCSTR) { return reinterpret_cast<HCURSOR>(&g_arrowCursor); }
+HCURSOR WINAPI LoadCursorA(HINSTANCE, LPCSTR) { return reinterpret_cast<HCURSOR>(&g_sdl.arrowCursor); }
 
 HCURSOR WINAPI SetCursor(HCURSOR hCursor) {
-  HCURSOR previous = g_cursorHiddenBySetCursor ? nullptr : reinterpret_cast<HCURSOR>(&g_arrowCursor);
-  g_cursorHiddenBySetCursor = hCursor == nullptr;
+  HCURSOR previous = g_sdl.cursorHiddenBySetCursor ? nullptr : reinterpret_cast<HCURSOR>(&g_sdl.arrowCursor);
+  g_sdl.cursorHiddenBySetCursor = hCursor == nullptr;
   ApplyCursor();
   return previous;
 }
 
 int WINAPI ShowCursor(BOOL bShow) {
-  g_cursorCount += bShow ? 1 : -1;
+  g_sdl.cursorCount += bShow ? 1 : -1;
   ApplyCursor();
-  return g_cursorCount;
+  return g_sdl.cursorCount;
 }
 
 BOOL WINAPI GetCursorPos(LPPOINT lpPoint) {
   if (!lpPoint) return FALSE;
   int x = 0, y = 0;
-  if (g_sdlStarted) SDL_GetGlobalMouseState(&x, &y);
+  if (g_sdl.started) SDL_GetGlobalMouseState(&x, &y);
   *lpPoint = POINT{x, y};
   return TRUE;
 }
 
 SHORT WINAPI GetAsyncKeyState(int vKey) {
-  if (!g_sdlStarted) return 0;
+  if (!g_sdl.started) return 0;
   bool down = false;
   if (vKey == VK_LBUTTON || vKey == VK_RBUTTON || vKey == VK_MBUTTON) {
     Uint32 b = SDL_GetGlobalMouseState(nullptr, nullptr);

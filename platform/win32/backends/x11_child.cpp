@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/win32/backends.h"
 #include "platform/win32/errors.h"
-#include "platform/win32/find_window_internal.h"
 #include "platform/win32/window_internal.h"
 
 namespace platform::win32 {
@@ -21,6 +21,19 @@ namespace {
 Display* g_display = nullptr;
 bool g_displayTried = false;
 bool g_xError = false;
+
+// What the back end keeps for each of its windows.
+struct X11ChildData : NativeWindow {
+  Window window = 0;  // our child of the foreign window
+};
+
+Window& XWindowOf(WindowRecord& w) { return static_cast<X11ChildData&>(*w.native).window; }
+
+std::shared_ptr<WindowRecord> FindWindowByXWindow(unsigned long xWindow) {
+  for (const auto& w : AllWindows())
+    if (w->backend == &kX11ChildBackend && w->native && XWindowOf(*w) == xWindow) return w;
+  return nullptr;
+}
 
 int IgnoreXError(Display*, XErrorEvent*) {
   g_xError = true;
@@ -82,45 +95,50 @@ bool X11Create(WindowRecord& w) {
   // looks at top-level windows only, so a preview must not hide a saver start.
   XStoreName(d, child, w.title.c_str());
   XSelectInput(d, child, ExposureMask | StructureNotifyMask);
-  w.xWindow = child;
+  auto data = std::make_unique<X11ChildData>();
+  data->window = child;
+  w.native = std::move(data);
   XFlush(d);
   return true;
 }
 
 void X11Destroy(WindowRecord& w) {
-  if (Display* d = X(); d && w.xWindow) {
+  if (Display* d = X(); d && XWindowOf(w)) {
     XErrorTrap trap(d);
-    XDestroyWindow(d, w.xWindow);
+    XDestroyWindow(d, XWindowOf(w));
     trap.Failed();
   }
-  w.xWindow = 0;
+  XWindowOf(w) = 0;
 }
 
 void X11Show(WindowRecord& w, bool visible) {
   Display* d = X();
-  if (!d || !w.xWindow) return;
+  const Window window = XWindowOf(w);
+  if (!d || !window) return;
   XErrorTrap trap(d);
   if (visible)
-    XMapWindow(d, w.xWindow);
+    XMapWindow(d, window);
   else
-    XUnmapWindow(d, w.xWindow);
+    XUnmapWindow(d, window);
   trap.Failed();
 }
 
 void X11SetTitle(WindowRecord& w) {
   Display* d = X();
-  if (!d || !w.xWindow) return;
+  const Window window = XWindowOf(w);
+  if (!d || !window) return;
   XErrorTrap trap(d);
-  XStoreName(d, w.xWindow, w.title.c_str());
+  XStoreName(d, window, w.title.c_str());
   trap.Failed();
 }
 
 void X11SetGeometry(WindowRecord& w) {
   Display* d = X();
-  if (!d || !w.xWindow) return;
+  const Window window = XWindowOf(w);
+  if (!d || !window) return;
   const RECT& r = w.windowRect;
   XErrorTrap trap(d);
-  XMoveResizeWindow(d, w.xWindow, r.left + w.insets.left, r.top + w.insets.top,
+  XMoveResizeWindow(d, window, r.left + w.insets.left, r.top + w.insets.top,
                     static_cast<unsigned>(std::max<LONG>(1, r.right - r.left - w.insets.left - w.insets.right)),
                     static_cast<unsigned>(std::max<LONG>(1, r.bottom - r.top - w.insets.top - w.insets.bottom)));
   trap.Failed();
@@ -153,10 +171,11 @@ unsigned long Pack(uint32_t rgb, const Visual* v) {
 
 bool X11PutPixels(WindowRecord& w, int x, int y, int width, int height, const uint32_t* pixels, int stride) {
   Display* d = X();
-  if (!d || !w.xWindow || width <= 0 || height <= 0) return false;
+  const Window window = XWindowOf(w);
+  if (!d || !window || width <= 0 || height <= 0) return false;
   XErrorTrap trap(d);
   XWindowAttributes wa;
-  if (!XGetWindowAttributes(d, w.xWindow, &wa) || trap.Failed() || wa.visual->c_class != TrueColor) return false;
+  if (!XGetWindowAttributes(d, window, &wa) || trap.Failed() || wa.visual->c_class != TrueColor) return false;
   XImage* image = XCreateImage(d, wa.visual, static_cast<unsigned>(wa.depth), ZPixmap, 0, nullptr,
                                static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
   if (!image) return false;
@@ -168,8 +187,8 @@ bool X11PutPixels(WindowRecord& w, int x, int y, int width, int height, const ui
   for (int row = 0; row < height; ++row)
     for (int col = 0; col < width; ++col)
       XPutPixel(image, col, row, Pack(pixels[static_cast<size_t>(row) * static_cast<size_t>(stride) + static_cast<size_t>(col)], wa.visual));
-  GC gc = XCreateGC(d, w.xWindow, 0, nullptr);
-  XPutImage(d, w.xWindow, gc, image, 0, 0, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  GC gc = XCreateGC(d, window, 0, nullptr);
+  XPutImage(d, window, gc, image, 0, 0, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XFreeGC(d, gc);
   XDestroyImage(image);  // frees the pixel buffer too
   return !trap.Failed();
@@ -227,8 +246,8 @@ Window Search(Display* d, Window parent, int depth, const char* wantClass, const
 
 }  // namespace
 
-const WindowBackend kX11ChildBackend = {"x11-child", X11Create, X11Destroy, X11Show, X11SetTitle, X11SetGeometry,
-                                        X11PutPixels};
+const WindowBackend kX11ChildBackend = {"x11-child",    X11Create,      X11Destroy,   X11Show,
+                                        X11SetTitle,    X11SetGeometry, X11PutPixels, nullptr};
 
 bool ForeignWindowSize(unsigned long xWindow, int* width, int* height) {
   Display* d = X();
@@ -265,7 +284,7 @@ void PumpX11ChildEvents() {
     } else if (e.type == DestroyNotify) {
       // The foreign parent went away and took our child with it: the window is destroyed.
       if (auto w = FindWindowByXWindow(e.xdestroywindow.window)) {
-        w->xWindow = 0;
+        XWindowOf(*w) = 0;
         DestroyWindowFromBackend(w->handle);
       }
     } else if (e.type == ConfigureNotify) {

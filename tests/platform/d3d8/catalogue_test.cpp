@@ -2,7 +2,7 @@
 // multisample checks, caps, and device creation with its safe-mode fallback.
 #include "tests/platform/d3d8/d3d8_fixture.h"
 
-#include "platform/win32/backends/sdl_bridge.h"
+#include "platform/win32/display_list.h"
 
 namespace d3d8_test {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/win32.h"
-#include "platform/win32/backends/sdl_bridge.h"
+#include "platform/win32/display_list.h"
 
 namespace {
 
