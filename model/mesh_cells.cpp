@@ -19,12 +19,6 @@ void ExtendBox(float box[6], const float point[3]) {
   }
 }
 
-bool BoxContains(const float box[6], const float point[3]) {
-  for (int a = 0; a < 3; ++a)
-    if (!(box[a] <= point[a] && point[a] <= box[a + 3])) return false;
-  return true;
-}
-
 float BoxExtent(const float box[6]) {
   return std::max({box[3] - box[0], box[4] - box[1], box[5] - box[2]});
 }

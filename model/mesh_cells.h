@@ -10,7 +10,6 @@
 // Boxes are 6 floats: min x, y, z, then max x, y, z.
 void EmptyBox(float box[6]);
 void ExtendBox(float box[6], const float point[3]);
-bool BoxContains(const float box[6], const float point[3]);
 float BoxExtent(const float box[6]);  // the largest of the three sizes
 float BoxVolume(const float box[6]);
 void UnionBox(float out[6], const float a[6], const float b[6]);

@@ -24,8 +24,6 @@ class CCamera {
   int IsBoxVisible(const float corners[8][3]) const;
 
   const D3DXPLANE& PlaneAt(int index) const { return planes[index]; }
-  const D3DXMATRIX& CameraMatrix() const { return cameraMatrix; }
-  const D3DXMATRIX& Projection() const { return projection; }
 
  private:
   void ComputePlanes();

@@ -30,7 +30,6 @@ class CGlowEffect {
   HRESULT RestoreDeviceObjects();
   HRESULT DeleteDeviceObjects();
 
-  int PassCount() const { return passCount; }
   GlowPlanes& Planes() { return planes; }
   const GlowPlanes& Planes() const { return planes; }
   IDirect3DTexture8* Texture() const { return texture; }

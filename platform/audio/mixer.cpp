@@ -26,12 +26,6 @@ bool Mixer::Remove(std::uint32_t handle) {
   return streams.erase(handle) != 0;
 }
 
-void Mixer::RemoveAll() {
-  std::lock_guard mixing(mixLock);
-  std::lock_guard lock(stateLock);
-  streams.clear();
-}
-
 bool Mixer::Play(std::uint32_t handle, bool fromStart) {
   std::lock_guard lock(stateLock);
   auto found = streams.find(handle);

@@ -33,7 +33,6 @@ class Mixer {
   // in `error`) when the data is not such a stream.
   std::uint32_t Add(const std::uint8_t* data, std::size_t size, std::string* error);
   bool Remove(std::uint32_t handle);
-  void RemoveAll();
   // Plays from the first frame when `fromStart` is set, else from where the stream is.
   bool Play(std::uint32_t handle, bool fromStart);
   // Frames of the stream already mixed into the output; 0 for an unknown handle.

@@ -30,7 +30,6 @@ class D3D8Texture final : public Resource<IDirect3DTexture8, D3DRTYPE_TEXTURE> {
   HRESULT STDMETHODCALLTYPE AddDirtyRect(const RECT*) override { return D3D_OK; }
 
   GLuint GlTexture() const { return m_texture; }
-  D3D8Surface* LevelSurface(UINT level) const { return m_levels[level].get(); }
   bool RenderTarget() const { return (m_usage & D3DUSAGE_RENDERTARGET) != 0; }
   // Sends a level's CPU copy to GL.
   void UploadLevel(UINT level);

@@ -89,16 +89,9 @@ D3DXCOLOR::operator DWORD() const {
 
 float D3DXVec2Length(const D3DXVECTOR2* v) { return std::sqrt(v->x * v->x + v->y * v->y); }
 
-float D3DXVec2Dot(const D3DXVECTOR2* v1, const D3DXVECTOR2* v2) { return v1->x * v2->x + v1->y * v2->y; }
-
 D3DXVECTOR2* D3DXVec2Normalize(D3DXVECTOR2* out, const D3DXVECTOR2* v) {
   const float length = D3DXVec2Length(v);
   *out = length == 0.0f ? D3DXVECTOR2(0.0f, 0.0f) : D3DXVECTOR2(v->x / length, v->y / length);
-  return out;
-}
-
-D3DXVECTOR2* D3DXVec2Lerp(D3DXVECTOR2* out, const D3DXVECTOR2* v1, const D3DXVECTOR2* v2, float s) {
-  *out = D3DXVECTOR2(v1->x + s * (v2->x - v1->x), v1->y + s * (v2->y - v1->y));
   return out;
 }
 
@@ -114,21 +107,6 @@ float D3DXVec3Dot(const D3DXVECTOR3* v1, const D3DXVECTOR3* v2) {
 
 D3DXVECTOR3* D3DXVec3Cross(D3DXVECTOR3* out, const D3DXVECTOR3* v1, const D3DXVECTOR3* v2) {
   *out = D3DXVECTOR3(v1->y * v2->z - v1->z * v2->y, v1->z * v2->x - v1->x * v2->z, v1->x * v2->y - v1->y * v2->x);
-  return out;
-}
-
-D3DXVECTOR3* D3DXVec3Add(D3DXVECTOR3* out, const D3DXVECTOR3* v1, const D3DXVECTOR3* v2) {
-  *out = *v1 + *v2;
-  return out;
-}
-
-D3DXVECTOR3* D3DXVec3Subtract(D3DXVECTOR3* out, const D3DXVECTOR3* v1, const D3DXVECTOR3* v2) {
-  *out = *v1 - *v2;
-  return out;
-}
-
-D3DXVECTOR3* D3DXVec3Scale(D3DXVECTOR3* out, const D3DXVECTOR3* v, float s) {
-  *out = *v * s;
   return out;
 }
 
@@ -191,32 +169,6 @@ D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* v, cons
 D3DXVECTOR3* D3DXVec3TransformNormal(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m) {
   const D3DXVECTOR3 r(v->x * m->_11 + v->y * m->_21 + v->z * m->_31, v->x * m->_12 + v->y * m->_22 + v->z * m->_32,
                       v->x * m->_13 + v->y * m->_23 + v->z * m->_33);
-  *out = r;
-  return out;
-}
-
-// ---- four-component vectors
-
-float D3DXVec4Dot(const D3DXVECTOR4* v1, const D3DXVECTOR4* v2) {
-  return v1->x * v2->x + v1->y * v2->y + v1->z * v2->z + v1->w * v2->w;
-}
-
-float D3DXVec4Length(const D3DXVECTOR4* v) { return std::sqrt(D3DXVec4Dot(v, v)); }
-
-D3DXVECTOR4* D3DXVec4Normalize(D3DXVECTOR4* out, const D3DXVECTOR4* v) {
-  const float length = D3DXVec4Length(v);
-  *out = length == 0.0f ? D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f) : *v * (1.0f / length);
-  return out;
-}
-
-D3DXVECTOR4* D3DXVec4Lerp(D3DXVECTOR4* out, const D3DXVECTOR4* v1, const D3DXVECTOR4* v2, float s) {
-  *out = *v1 + (*v2 - *v1) * s;
-  return out;
-}
-
-D3DXVECTOR4* D3DXVec4Transform(D3DXVECTOR4* out, const D3DXVECTOR4* v, const D3DXMATRIX* m) {
-  D3DXVECTOR4 r;
-  for (int c = 0; c < 4; ++c) r[c] = v->x * m->m[0][c] + v->y * m->m[1][c] + v->z * m->m[2][c] + v->w * m->m[3][c];
   *out = r;
   return out;
 }
@@ -529,10 +481,6 @@ D3DXPLANE* D3DXPlaneNormalize(D3DXPLANE* out, const D3DXPLANE* p) {
   return out;
 }
 
-float D3DXPlaneDot(const D3DXPLANE* p, const D3DXVECTOR4* v) {
-  return p->a * v->x + p->b * v->y + p->c * v->z + p->d * v->w;
-}
-
 float D3DXPlaneDotCoord(const D3DXPLANE* p, const D3DXVECTOR3* v) {
   return p->a * v->x + p->b * v->y + p->c * v->z + p->d;
 }
@@ -543,15 +491,5 @@ float D3DXPlaneDotNormal(const D3DXPLANE* p, const D3DXVECTOR3* v) { return p->a
 
 D3DXCOLOR* D3DXColorLerp(D3DXCOLOR* out, const D3DXCOLOR* c1, const D3DXCOLOR* c2, float s) {
   *out = *c1 + (*c2 - *c1) * s;
-  return out;
-}
-
-D3DXCOLOR* D3DXColorModulate(D3DXCOLOR* out, const D3DXCOLOR* c1, const D3DXCOLOR* c2) {
-  *out = D3DXCOLOR(c1->r * c2->r, c1->g * c2->g, c1->b * c2->b, c1->a * c2->a);
-  return out;
-}
-
-D3DXCOLOR* D3DXColorScale(D3DXCOLOR* out, const D3DXCOLOR* c, float s) {
-  *out = *c * s;
   return out;
 }

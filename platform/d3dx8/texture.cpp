@@ -68,21 +68,6 @@ HRESULT ReadFile(LPCSTR path, std::vector<char>* bytes) {
 
 }  // namespace
 
-HRESULT WINAPI D3DXGetImageInfoFromFileInMemory(LPCVOID pSrcData, UINT SrcDataSize, D3DXIMAGE_INFO* pSrcInfo) {
-  if (!pSrcData || !pSrcInfo) return D3DERR_INVALIDCALL;
-  d::DecodedImage image;
-  const HRESULT hr = d::DecodeImage(pSrcData, SrcDataSize, &image);
-  if (FAILED(hr)) return hr;
-  *pSrcInfo = D3DXIMAGE_INFO{image.width,
-                             image.height,
-                             1,
-                             static_cast<UINT>(image.levels.size()),
-                             static_cast<D3DFORMAT>(image.fileFormat),
-                             D3DRTYPE_TEXTURE,
-                             static_cast<D3DXIMAGE_FILEFORMAT>(image.fileType)};
-  return S_OK;
-}
-
 HRESULT WINAPI D3DXCheckTextureRequirements(LPDIRECT3DDEVICE8 pDevice, UINT* pWidth, UINT* pHeight,
                                             UINT* pNumMipLevels, DWORD Usage, D3DFORMAT* pFormat, D3DPOOL) {
   if (!pDevice) return D3DERR_INVALIDCALL;

@@ -39,8 +39,6 @@ struct D3DXIMAGE_INFO {
   D3DXIMAGE_FILEFORMAT ImageFileFormat;
 };
 
-HRESULT WINAPI D3DXGetImageInfoFromFileInMemory(LPCVOID pSrcData, UINT SrcDataSize, D3DXIMAGE_INFO* pSrcInfo);
-
 // Adjusts a request to what the device can create: 0 or D3DX_DEFAULT sizes become 256,
 // sizes round up to powers of two on devices that need them and shrink to the device's
 // maximum, 0 or D3DX_DEFAULT levels mean the full chain, and an unsupported format becomes

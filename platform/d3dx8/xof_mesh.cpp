@@ -22,7 +22,6 @@ class Cursor {
  public:
   Cursor(const uint8_t* data, size_t size) : data_(data), size_(size) {}
   DWORD U32() { return Read<DWORD>(); }
-  WORD U16() { return Read<WORD>(); }
   float F32() { return Read<float>(); }
   const char* Str() { return Read<const char*>(); }
   bool Has(size_t bytes) const { return !bad && size_ - pos_ >= bytes; }

@@ -22,8 +22,6 @@ std::shared_ptr<const Template> TemplateSet::SharedByName(std::string_view name)
   return it == byName_.end() ? nullptr : it->second;
 }
 
-const Template* TemplateSet::FindByName(std::string_view name) const { return SharedByName(name).get(); }
-
 const DataNode* Document::FindByName(std::string_view name) {
   if (!indexed_) {
     for (const DataNode& n : nodes)

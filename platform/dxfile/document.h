@@ -17,7 +17,6 @@ namespace platform::dxfile {
 
 enum class Prim : uint8_t { None, Word, Dword, Float, Double, Char, Uchar, Byte, Sword, Sdword, String, Ulonglong };
 
-size_t PrimSize(Prim p);
 bool PrimIsInteger(Prim p);
 
 struct Template;
@@ -48,7 +47,6 @@ struct Template {
 class TemplateSet {
  public:
   void Add(std::shared_ptr<const Template> t);
-  const Template* FindByName(std::string_view name) const;
   std::shared_ptr<const Template> SharedByName(std::string_view name) const;
 
  private:

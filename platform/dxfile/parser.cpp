@@ -449,24 +449,6 @@ int Digits(const uint8_t* p, int n) {
 
 }  // namespace
 
-size_t PrimSize(Prim p) {
-  switch (p) {
-    case Prim::Word:
-    case Prim::Sword: return 2;
-    case Prim::Dword:
-    case Prim::Sdword:
-    case Prim::Float: return 4;
-    case Prim::Double:
-    case Prim::Ulonglong: return 8;
-    case Prim::Char:
-    case Prim::Uchar:
-    case Prim::Byte: return 1;
-    case Prim::String: return sizeof(char*);
-    case Prim::None: return 0;
-  }
-  return 0;
-}
-
 bool PrimIsInteger(Prim p) {
   switch (p) {
     case Prim::Word:

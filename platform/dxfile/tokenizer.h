@@ -50,7 +50,6 @@ class Tokenizer {
   }
   size_t Position() const { return havePeek_ ? peek_.pos : pos_; }
   size_t Remaining() const { return size_ - pos_; }
-  bool binary() const { return binary_; }
 
   // Bulk reads of member values, skipping separators: the fast path for the
   // long FLOAT and DWORD arrays of meshes and keys. Integers may stand for
