@@ -1,5 +1,6 @@
 // The executable's entry point: the headless options are taken out, the rest
 // of the command line goes to the saver exactly as Windows would pass it.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -25,7 +26,37 @@ constexpr char kUsage[] =
     "       velmora3d -root | -window-id XID [-fps] [-music]        (as an xscreensaver hack)\n"
     "       velmora3d /t --capture DIR --frames N [--dt SECONDS] [--every K] [--size WxH] [--seed N]\n"
     "                    [--time HH:MM:SS] [--trace FILE]\n"
-    "       velmora3d /t --bench SECONDS [--size WxH] [--seed N] [--time HH:MM:SS] [--trace FILE]\n";
+    "       velmora3d /t --bench SECONDS [--size WxH] [--seed N] [--time HH:MM:SS] [--trace FILE]\n"
+    "       velmora3d --help | --version\n";
+
+constexpr char kVersion[] = "velmora3d (Velmora 3D Screensaver) " VELMORA_VERSION "\n";
+
+// --help, and the forms people try first: -h and -help in any letter case, and /?.
+// Windows' hosts never pass these; every other letter still runs the saver full screen.
+bool IsHelpSwitch(std::string arg) {
+  if (arg == "--help" || arg == "/?") return true;
+  for (char& c : arg) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return arg == "-h" || arg == "-help";
+}
+
+// What the run of each mode that opens windows is called in the refusal without a display.
+const char* WindowedRunName(SaverMode mode) {
+  switch (mode) {
+    case Full: return "the full-screen saver";
+    case Test: return "the test window";
+    case Preview: return "the preview";
+    default: return nullptr;
+  }
+}
+
+// Without a display such a run would open its windows nowhere and draw on unseen.
+int RefuseWithoutDisplay(const char* run) {
+  std::fprintf(stderr,
+               "velmora3d: %s needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set "
+               "(without one, velmora3d /t --capture DIR --frames N writes frames)\n",
+               run);
+  return 1;
+}
 
 unsigned long long PeakResidentBytes() {
   PROCESS_MEMORY_COUNTERS counters{};
@@ -44,8 +75,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 int main(int argc, char** argv) {
   const FrameBench::Clock::time_point processStart = FrameBench::Clock::now();
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && args[0] == "--help") {
+  if (args.size() == 1 && IsHelpSwitch(args[0])) {
     std::printf("%s", kUsage);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::printf("%s", kVersion);
     return 0;
   }
   std::string error;
@@ -61,6 +96,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "velmora3d: '%s' does not go with -root or -window-id\n", args[0].c_str());
       return 2;
     }
+    if (!platform::win32::DisplayAvailable()) return RefuseWithoutDisplay("the xscreensaver hack");
     if (!platform::win32::SetHostWindow(hack.root ? platform::win32::kRootWindow : hack.window)) {
       std::fprintf(stderr, "velmora3d: there is no X window %s to draw into (is DISPLAY set?)\n",
                    hack.root ? "root" : std::to_string(hack.window).c_str());
@@ -83,14 +119,15 @@ int main(int argc, char** argv) {
   platform::win32::SetCommandLineFromArgv(static_cast<int>(saverArgs.size()), saverArgs.data());
 
   const bool headless = options.enabled || options.benchSeconds > 0.0;
-  if (headless) {
-    HWND unusedParent = nullptr;
-    if (::ParseCommandLine(GetCommandLineA(), &unusedParent) != Test) {
-      std::fprintf(stderr, "velmora3d: %s runs the test mode: add the /t switch\n",
-                   options.enabled ? "--capture" : "--bench");
-      return 2;
-    }
+  HWND unusedParent = nullptr;
+  const SaverMode mode = ::ParseCommandLine(GetCommandLineA(), &unusedParent);
+  if (headless && mode != Test) {
+    std::fprintf(stderr, "velmora3d: %s runs the test mode: add the /t switch\n",
+                 options.enabled ? "--capture" : "--bench");
+    return 2;
   }
+  if (!headless && WindowedRunName(mode) && !platform::win32::DisplayAvailable())
+    return RefuseWithoutDisplay(WindowedRunName(mode));
 
   FrameCapture capture(options);
   if (options.enabled) {

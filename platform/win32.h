@@ -17,6 +17,8 @@
 namespace platform::win32 {
 // Windows hands every process its own command line; nothing to record.
 inline void SetCommandLineFromArgv(int, const char* const*) {}
+// A Windows session always has its desktop.
+inline bool DisplayAvailable() { return true; }
 // Drawing into another program's X window is for X11 screen-saver hosts only.
 inline constexpr unsigned long kRootWindow = 0;
 inline bool SetHostWindow(unsigned long) { return false; }

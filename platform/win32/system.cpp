@@ -1,6 +1,7 @@
 // Last-error value, version, command line, common controls and system parameters.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -66,6 +67,14 @@ void platform::win32::SetCommandLineFromArgv(int argc, const char* const* argv) 
     line += i == 0 ? "\"" + std::string(argv[0]) + "\"" : QuoteArgument(argv[i]);
   }
   g_commandLine = line;
+}
+
+bool platform::win32::DisplayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
 }
 
 void WINAPI InitCommonControls() {}

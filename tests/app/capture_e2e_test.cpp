@@ -298,6 +298,41 @@ TEST(ModesTest, ConfigurationWithoutADisplaySaysWhereTheSettingsAre) {
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+TEST(ModesTest, WindowedRunsWithoutADisplaySaySoAndEnd) {
+  // Neither a display nor a video driver named: every run that opens windows prints one
+  // line and ends with status 1 at once (the bound only ends a run that would not);
+  // the configuration keeps its own line and status 0.
+  Sandbox box("no_display");
+  const std::string env = box.Env() + " env -u SDL_VIDEODRIVER timeout 60 ";
+  for (const char* arguments : {"/s", "-x", "/t", "/p 123", "/p", "-root", "-window-id 0x123 -music"}) {
+    const auto result = box.Run(env + Quote(kExe) + " " + arguments);
+    EXPECT_EQ(result.status, 1) << arguments << "\n" << result.output;
+    EXPECT_NE(result.output.find("needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set"),
+              std::string::npos)
+        << arguments << "\n" << result.output;
+    EXPECT_EQ(result.output.find('\n'), result.output.size() - 1) << arguments << ": not one line\n" << result.output;
+  }
+  const auto config = box.Run(env + Quote(kExe) + " /c");
+  EXPECT_EQ(config.status, 0) << config.output;
+  EXPECT_EQ(config.output.rfind("velmora3d: the configuration dialog needs a desktop session;", 0), 0u)
+      << config.output;
+}
+
+TEST(ModesTest, HelpAndVersionSwitches) {
+  // The help switches people try print what --help prints, display or not.
+  Sandbox box("help");
+  const auto help = box.Run(box.Env() + " " + Quote(kExe) + " --help");
+  ASSERT_EQ(help.status, 0) << help.output;
+  for (const char* arguments : {"-h", "-H", "-help", "-Help", "/?"}) {
+    const auto result = box.Run(box.Env() + " env -u SDL_VIDEODRIVER timeout 60 " + Quote(kExe) + " " + arguments);
+    EXPECT_EQ(result.status, 0) << arguments << "\n" << result.output;
+    EXPECT_EQ(result.output, help.output) << arguments;
+  }
+  const auto version = box.Run(box.Env() + " " + Quote(kExe) + " --version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, "velmora3d (Velmora 3D Screensaver) " VELMORA_VERSION "\n");
+}
+
 TEST(ModesTest, TerminationSignalEndsTheRunCleanly) {
   // Each signal, at moments from the first instant the handlers are in place (start-up
   // steps) to the running loop: the run shuts down, removes its window record and exits 0.
