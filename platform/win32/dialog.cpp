@@ -15,7 +15,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/find_window_internal.h"
 #include "platform/win32/message_box.h"
-#include "platform/win32/window_internal.h"
+#include "platform/win32/window_table.h"
 
 namespace platform::win32 {
 namespace {

@@ -23,7 +23,7 @@
 #include "platform/win32/find_window_internal.h"
 #include "platform/win32/signals.h"
 #include "platform/win32/window_records.h"
-#include "platform/win32/window_internal.h"
+#include "platform/win32/window_table.h"
 
 namespace platform::win32 {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/gdi_internal.h"
-#include "platform/win32/window_internal.h"
+#include "platform/win32/window_table.h"
 
 namespace platform::win32 {
 namespace {
@@ -72,8 +72,8 @@ bool IsStock(const void* handle) {
 
 uint32_t Pixel(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 
+// A context on the client area of a window of ours.
 HDC WindowDc(HWND hwnd) {
-  if (!FindWindowRecord(hwnd)) return nullptr;
   Dc* dc = Track(new Dc);
   dc->window = hwnd;
   return reinterpret_cast<HDC>(dc);
@@ -93,8 +93,8 @@ void ReleaseDc(HDC hdc) {
 bool Put(Dc* dc, int x, int y, int width, int height, const uint32_t* pixels, int stride) {
   if (dc->window) {
     auto w = FindWindowRecord(dc->window);
-    RECT client;
-    if (!w || !w->backend || !GetClientRect(dc->window, &client)) return false;
+    if (!w || !w->backend) return false;
+    const RECT client = ClientRect(*w);
     int x0 = std::max(x, 0), y0 = std::max(y, 0);
     int x1 = std::min<int>(x + width, client.right), y1 = std::min<int>(y + height, client.bottom);
     if (x1 <= x0 || y1 <= y0) return true;
@@ -231,12 +231,13 @@ using namespace platform::win32;
 HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
   if (!lpPaint) return nullptr;
   std::memset(lpPaint, 0, sizeof *lpPaint);
+  auto w = FindWindowRecord(hWnd);
+  if (!w) return nullptr;
   HDC dc = WindowDc(hWnd);
-  if (!dc) return nullptr;
-  ValidateRect(hWnd, nullptr);
+  w->needsPaint = false;  // the whole client area is painted now
   lpPaint->hdc = dc;
-  GetClientRect(hWnd, &lpPaint->rcPaint);
-  lpPaint->fErase = SendMessageA(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
+  lpPaint->rcPaint = ClientRect(*w);
+  lpPaint->fErase = SendToWindow(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
   return dc;
 }
 

@@ -1,8 +1,5 @@
 // The per-thread message queue: posted messages first, then input, then the quit request,
 // then paint requests, then expired timers, as Windows orders them.
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 
@@ -10,19 +7,19 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/input.h"
 #include "platform/win32/signals.h"
+#include "platform/win32/system.h"
 #include "platform/win32/time.h"
-#include "platform/win32/window_internal.h"
+#include "platform/win32/timer_internal.h"
+#include "platform/win32/window_table.h"
 
 namespace platform::win32 {
 namespace {
-
-thread_local std::shared_ptr<MessageQueue> t_queue;
 thread_local DWORD t_lastMessageTime = 0;
 
 bool MatchesWindow(HWND msgHwnd, HWND filter) {
   if (!filter) return true;
   if (filter == reinterpret_cast<HWND>(-1)) return msgHwnd == nullptr;
-  return msgHwnd == filter || IsChild(filter, msgHwnd);
+  return msgHwnd == filter || IsDescendant(filter, msgHwnd);
 }
 
 bool MatchesRange(UINT message, UINT min, UINT max) {
@@ -46,7 +43,7 @@ bool TakePaint(HWND filter, UINT min, UINT max, MSG* out) {
   const DWORD thread = GetCurrentThreadId();
   for (const auto& w : AllWindows()) {
     if (!w->needsPaint || !w->queue || w->queue->threadId != thread || !MatchesWindow(w->handle, filter)) continue;
-    if (!IsWindowVisible(w->handle)) continue;
+    if (!IsShown(w->handle)) continue;
     *out = MSG{w->handle, WM_PAINT, 0, 0, GetTickCount(), {}};
     return true;
   }
@@ -92,19 +89,6 @@ bool ValidFilter(HWND filter) {
 
 }  // namespace
 
-std::shared_ptr<MessageQueue> CurrentQueue() {
-  if (!t_queue) {
-    t_queue = std::make_shared<MessageQueue>();
-    t_queue->threadId = GetCurrentThreadId();
-  }
-  return t_queue;
-}
-
-void WakeQueue(MessageQueue& queue) {
-  std::lock_guard lock(queue.mutex);
-  queue.wake.notify_all();
-}
-
 void PostInputMessage(const WindowRecord& window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!window.queue) return;
   MSG m = MakeMessage(window.handle, message, wParam, lParam);
@@ -116,11 +100,6 @@ void PostInputMessage(const WindowRecord& window, UINT message, WPARAM wParam, L
 }  // namespace platform::win32
 
 using namespace platform::win32;
-
-DWORD WINAPI GetCurrentThreadId() {
-  static thread_local DWORD id = static_cast<DWORD>(syscall(SYS_gettid));
-  return id;
-}
 
 BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   std::shared_ptr<MessageQueue> q;

@@ -114,4 +114,3 @@ BOOL WINAPI TranslateMessage(const MSG* lpMsg);
 LRESULT WINAPI DispatchMessageA(const MSG* lpMsg);
 void WINAPI PostQuitMessage(int nExitCode);
 BOOL WINAPI WaitMessage();
-DWORD WINAPI GetCurrentThreadId();

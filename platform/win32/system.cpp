@@ -1,4 +1,5 @@
-// Last-error value, version, command line, common controls and system parameters.
+// Last-error value, version, command line, common controls, system parameters, process and thread ids.
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -92,3 +93,8 @@ BOOL WINAPI SystemParametersInfoA(UINT uiAction, UINT, PVOID pvParam, UINT) {
 }
 
 DWORD WINAPI GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+
+DWORD WINAPI GetCurrentThreadId() {
+  static thread_local DWORD id = static_cast<DWORD>(syscall(SYS_gettid));
+  return id;
+}

@@ -1,4 +1,4 @@
-// Process-wide queries: version, command line, common controls, system parameters.
+// Process-wide queries: version, command line, common controls, system parameters, ids.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -31,6 +31,7 @@ constexpr UINT SPI_GETSCREENSAVERRUNNING = 0x0072;
 BOOL WINAPI SystemParametersInfoA(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
 
 DWORD WINAPI GetCurrentProcessId();
+DWORD WINAPI GetCurrentThreadId();
 
 namespace platform::win32 {
 // Builds the string GetCommandLineA returns from main()'s arguments.

@@ -6,7 +6,8 @@
 
 #include "platform/win32/errors.h"
 #include "platform/win32/time.h"
-#include "platform/win32/window_internal.h"
+#include "platform/win32/timer_internal.h"
+#include "platform/win32/window_table.h"
 
 namespace platform::win32 {
 

@@ -1,37 +1,17 @@
-// Window classes, the window table, creation and destruction, geometry and per-window data.
-#include <strings.h>
-
+// Window classes, creation and destruction, geometry and per-window data.
 #include <algorithm>
-#include <atomic>
-#include <map>
 
 #include "platform/win32/backends.h"
-#include "platform/win32/display.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/find_window_internal.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/input.h"
 #include "platform/win32/resources.h"
-#include "platform/win32/system.h"
-#include "platform/win32/errors.h"
-#include "platform/win32/find_window_internal.h"
-#include "platform/win32/window_internal.h"
+#include "platform/win32/timer_internal.h"
+#include "platform/win32/window_table.h"
 
 namespace platform::win32 {
 namespace {
-
-struct ClassRecord {
-  WNDCLASSA wc{};
-  std::string name;
-  ATOM atom = 0;
-};
-
-std::mutex g_tableMutex;
-std::vector<ClassRecord> g_classes;
-ATOM g_nextAtom = 0xC000;
-std::map<uintptr_t, std::shared_ptr<WindowRecord>> g_windows;
-std::atomic<uint64_t> g_nextSerial{1};
-
-// A class name given as an atom rather than a string.
-bool IS_ATOM(LPCSTR name) { return IS_INTRESOURCE(name); }
 
 // Frame metrics of the classic theme: caption 19, sizing frame 4, dialog frame 3, border 1.
 constexpr LONG kCaption = 19;
@@ -54,23 +34,6 @@ RECT FrameInsets(DWORD style, DWORD exStyle) {
   return r;
 }
 
-const ClassRecord* FindClass(LPCSTR name) {
-  if (!name) return nullptr;
-  for (const auto& c : g_classes) {
-    if (IS_ATOM(name)) {
-      if (c.atom == static_cast<ATOM>(reinterpret_cast<uintptr_t>(name))) return &c;
-    } else if (strcasecmp(c.name.c_str(), name) == 0) {
-      return &c;
-    }
-  }
-  return nullptr;
-}
-
-void RemoveRecord(HWND hwnd) {
-  std::lock_guard lock(g_tableMutex);
-  g_windows.erase(reinterpret_cast<uintptr_t>(hwnd));
-}
-
 void DestroyRecursive(const std::shared_ptr<WindowRecord>& w) {
   if (w->destroyed) return;
   w->destroyed = true;
@@ -82,46 +45,10 @@ void DestroyRecursive(const std::shared_ptr<WindowRecord>& w) {
   if (w->backend) w->backend->destroy(*w);
   UnpublishWindow(*w);
   SendToWindow(w->handle, WM_NCDESTROY, 0, 0);
-  RemoveRecord(w->handle);
+  RemoveWindowRecord(w->handle);
 }
 
 }  // namespace
-
-std::shared_ptr<WindowRecord> FindWindowRecord(HWND hwnd) {
-  if (!IsOwnHandle(hwnd)) return nullptr;
-  std::lock_guard lock(g_tableMutex);
-  auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
-  if (it == g_windows.end() || it->second->destroyed) return nullptr;
-  return it->second;
-}
-
-std::vector<std::shared_ptr<WindowRecord>> AllWindows() {
-  std::lock_guard lock(g_tableMutex);
-  std::vector<std::shared_ptr<WindowRecord>> all;
-  for (auto& [h, w] : g_windows)
-    if (!w->destroyed) all.push_back(w);
-  return all;
-}
-
-LRESULT SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  std::shared_ptr<WindowRecord> w;
-  {
-    std::lock_guard lock(g_tableMutex);
-    auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
-    if (it == g_windows.end()) return 0;
-    w = it->second;
-  }
-  WNDPROC proc = w->proc;
-  return proc ? proc(hwnd, message, wParam, lParam) : 0;
-}
-
-HWND AddWindowRecord(const std::shared_ptr<WindowRecord>& w) {
-  w->queue = CurrentQueue();
-  w->handle = reinterpret_cast<HWND>(static_cast<uintptr_t>(kOwnHandleTag | g_nextSerial++));
-  std::lock_guard lock(g_tableMutex);
-  g_windows[reinterpret_cast<uintptr_t>(w->handle)] = w;
-  return w->handle;
-}
 
 void DestroyWindowFromBackend(HWND hwnd) {
   if (auto w = FindWindowRecord(hwnd)) {
@@ -135,43 +62,32 @@ void DestroyWindowFromBackend(HWND hwnd) {
 using namespace platform::win32;
 
 ATOM WINAPI RegisterClassA(const WNDCLASSA* lpWndClass) {
-  if (!lpWndClass || !lpWndClass->lpszClassName || IS_ATOM(lpWndClass->lpszClassName) || !lpWndClass->lpfnWndProc) {
+  // The name must be a string, not an atom.
+  if (!lpWndClass || !lpWndClass->lpszClassName || IS_INTRESOURCE(lpWndClass->lpszClassName) ||
+      !lpWndClass->lpfnWndProc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  std::lock_guard lock(g_tableMutex);
-  if (FindClass(lpWndClass->lpszClassName)) {
-    SetLastError(ERROR_CLASS_ALREADY_EXISTS);
-    return 0;
-  }
-  ClassRecord c;
-  c.wc = *lpWndClass;
-  c.name = lpWndClass->lpszClassName;
-  c.wc.lpszClassName = nullptr;
-  c.wc.lpszMenuName = nullptr;
-  c.atom = g_nextAtom++;
-  g_classes.push_back(std::move(c));
-  return g_classes.back().atom;
+  const ATOM atom = AddClassRecord(*lpWndClass);
+  if (!atom) SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+  return atom;
 }
 
 HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
                             int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                             LPVOID lpParam) {
   auto w = std::make_shared<WindowRecord>();
-  {
-    std::lock_guard lock(g_tableMutex);
-    const ClassRecord* c = FindClass(lpClassName);
-    if (!c) {
-      SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
-      return nullptr;
-    }
-    w->className = c->name;
-    w->classStyle = c->wc.style;
-    w->classCursor = c->wc.hCursor;
-    w->classIcon = c->wc.hIcon;
-    w->classBackground = c->wc.hbrBackground;
-    w->proc = c->wc.lpfnWndProc;
+  ClassRecord c;
+  if (!FindClassRecord(lpClassName, &c)) {
+    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+    return nullptr;
   }
+  w->className = c.name;
+  w->classStyle = c.wc.style;
+  w->classCursor = c.wc.hCursor;
+  w->classIcon = c.wc.hIcon;
+  w->classBackground = c.wc.hbrBackground;
+  w->proc = c.wc.lpfnWndProc;
   const bool child = (dwStyle & WS_CHILD) != 0;
   if (child && !hWndParent) {
     SetLastError(ERROR_TLW_WITH_WSCHILD);
@@ -203,17 +119,14 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
   w->windowRect = RECT{X, Y, X + std::max(nWidth, 0), Y + std::max(nHeight, 0)};
   w->insets = FrameInsets(dwStyle, dwExStyle);
   w->queue = CurrentQueue();
-  w->handle = reinterpret_cast<HWND>(static_cast<uintptr_t>(kOwnHandleTag | g_nextSerial++));
+  w->handle = NewWindowHandle();
 
   if (!child)
     w->backend = &kSdlBackend;
   else if (IsForeignHandle(hWndParent))
     w->backend = &kX11ChildBackend;
   if (w->backend && !w->backend->create(*w)) return nullptr;  // the back end set the error
-  {
-    std::lock_guard lock(g_tableMutex);
-    g_windows[reinterpret_cast<uintptr_t>(w->handle)] = w;
-  }
+  InsertWindowRecord(w);
 
   CREATESTRUCTA cs{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X, static_cast<LONG>(dwStyle),
                    lpWindowName, lpClassName, dwExStyle};
@@ -314,11 +227,7 @@ BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  const RECT& r = w->windowRect;
-  LONG width = std::max<LONG>(0, r.right - r.left - w->insets.left - w->insets.right);
-  LONG height = std::max<LONG>(0, r.bottom - r.top - w->insets.top - w->insets.bottom);
-  if (w->minimized) width = height = 0;
-  *lpRect = RECT{0, 0, width, height};
+  *lpRect = ClientRect(*w);
   return TRUE;
 }
 
@@ -424,20 +333,9 @@ BOOL WINAPI IsWindow(HWND hWnd) {
   return FindWindowRecord(hWnd) != nullptr;
 }
 
-BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd) {
-  for (auto w = FindWindowRecord(hWnd); w && (w->style & WS_CHILD); w = FindWindowRecord(w->parent))
-    if (w->parent == hWndParent) return TRUE;
-  return FALSE;
-}
+BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd) { return IsDescendant(hWndParent, hWnd); }
 
-BOOL WINAPI IsWindowVisible(HWND hWnd) {
-  for (auto w = FindWindowRecord(hWnd); w; w = FindWindowRecord(w->parent)) {
-    if (!w->visible) return FALSE;
-    // A child of another program's window is shown as far as we can tell.
-    if (!(w->style & WS_CHILD) || IsForeignHandle(w->parent)) return TRUE;
-  }
-  return FALSE;
-}
+BOOL WINAPI IsWindowVisible(HWND hWnd) { return IsShown(hWnd); }
 
 BOOL WINAPI IsIconic(HWND hWnd) {
   auto w = FindWindowRecord(hWnd);

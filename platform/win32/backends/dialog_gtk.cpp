@@ -14,7 +14,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/gdi_internal.h"
 #include "platform/win32/resources.h"
-#include "platform/win32/window_internal.h"
+#include "platform/win32/window_table.h"
 
 namespace platform::win32 {
 namespace {

@@ -15,7 +15,8 @@
 #include "platform/win32/gdi_internal.h"
 #include "platform/win32/input.h"
 #include "platform/win32/system.h"
-#include "platform/win32/window_internal.h"
+#include "platform/win32/timer_internal.h"
+#include "platform/win32/window_table.h"
 
 namespace platform::win32 {
 namespace {
@@ -199,8 +200,7 @@ void OnMotion(const SDL_MouseMotionEvent& e) {
 }
 
 void SendSize(const WindowRecord& w) {
-  RECT client;
-  GetClientRect(w.handle, &client);
+  const RECT client = ClientRect(w);
   SendToWindow(w.handle, WM_SIZE, w.minimized ? SIZE_MINIMIZED : SIZE_RESTORED,
                MAKELPARAM(client.right, client.bottom));
 }

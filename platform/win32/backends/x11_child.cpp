@@ -13,7 +13,7 @@
 
 #include "platform/win32/backends.h"
 #include "platform/win32/errors.h"
-#include "platform/win32/window_internal.h"
+#include "platform/win32/window_table.h"
 
 namespace platform::win32 {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/win32/dialog_internal.h"
-#include "platform/win32/window_internal.h"
+#include "platform/win32/window_table.h"
 
 namespace platform::win32 {
 namespace {

@@ -1,4 +1,7 @@
-// The window table shared by the files of the window layer. Internal to platform/win32.
+// The floor of the window layer: the registered window classes, the table of windows and
+// the message queues of the threads they belong to. The files above it (windows, messages,
+// timers, GDI, FindWindowA, dialogs and the back ends) look windows up here; it calls none
+// of them. Internal to platform/win32.
 #pragma once
 
 #include <condition_variable>
@@ -7,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/win32/messages.h"
@@ -16,13 +18,18 @@
 
 namespace platform::win32 {
 
-struct WindowBackend;
+struct WindowBackend;  // backends.h
 
-// A back end's own data for one of its windows (the native window and what goes with it),
-// opaque to the core: the back end derives from it and hangs it on the record in `create`.
-struct NativeWindow {
-  virtual ~NativeWindow() = default;
+struct ClassRecord {
+  WNDCLASSA wc{};  // without its name pointers
+  std::string name;
+  ATOM atom = 0;
 };
+
+// Registers a class under its name; 0 when a class of that name exists.
+ATOM AddClassRecord(const WNDCLASSA& wc);
+// Copies the class named by a string (any case) or an atom; false when there is none.
+bool FindClassRecord(LPCSTR name, ClassRecord* out);
 
 struct Timer {
   HWND hwnd;
@@ -44,6 +51,17 @@ struct MessageQueue {
   std::vector<Timer> timers;
   UINT_PTR nextThreadTimerId = 1;
   DWORD threadId = 0;
+};
+
+// The calling thread's queue, made on first use.
+std::shared_ptr<MessageQueue> CurrentQueue();
+// Wakes a thread waiting for its queue (WaitMessage).
+void WakeQueue(MessageQueue& queue);
+
+// A back end's own data for one of its windows (the native window and what goes with it),
+// opaque to the core: the back end derives from it and hangs it on the record in `create`.
+struct NativeWindow {
+  virtual ~NativeWindow() = default;
 };
 
 struct WindowRecord {
@@ -72,9 +90,12 @@ struct WindowRecord {
   bool focused = false;
   uint32_t deactivations = 0;
   std::shared_ptr<MessageQueue> queue;
-  const WindowBackend* backend = nullptr;  // backends.h
-  std::unique_ptr<NativeWindow> native;    // the back end's data
+  const WindowBackend* backend = nullptr;
+  std::unique_ptr<NativeWindow> native;  // the back end's data
 };
+
+// The client area of a window, at (0, 0); empty while it is minimised.
+RECT ClientRect(const WindowRecord& window);
 
 // Window handles: our own carry a tag bit above 32 bits and a serial number that is never
 // reused; values that fit in 32 bits are foreign X11 window ids (as passed with /p).
@@ -86,21 +107,25 @@ inline bool IsForeignHandle(HWND hwnd) {
 }
 inline unsigned long ForeignWindowId(HWND hwnd) { return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(hwnd)); }
 
-std::shared_ptr<WindowRecord> FindWindowRecord(HWND hwnd);
-std::vector<std::shared_ptr<WindowRecord>> AllWindows();
-
-std::shared_ptr<MessageQueue> CurrentQueue();
-void WakeQueue(MessageQueue& queue);
-// Runs the window's procedure directly, as a sent message does.
-LRESULT SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// A handle no window has had.
+HWND NewWindowHandle();
+// Enters a window into the table under its handle.
+void InsertWindowRecord(const std::shared_ptr<WindowRecord>& window);
+void RemoveWindowRecord(HWND hwnd);
 // Enters a window whose native side another part of the layer made (a dialog and its
-// controls) into the window table, on the calling thread's queue; returns its new handle.
+// controls) into the table, on the calling thread's queue; returns its new handle.
 HWND AddWindowRecord(const std::shared_ptr<WindowRecord>& window);
 
-// Timers (timer.cpp).
-bool TakeDueTimer(MessageQueue& queue, HWND filter, bool remove, MSG* out);
-uint64_t NextTimerDueMs(MessageQueue& queue);
-void KillTimersOfWindow(MessageQueue& queue, HWND hwnd);
-uint64_t NowMs();
+// A window in the table and not being destroyed, or null.
+std::shared_ptr<WindowRecord> FindWindowRecord(HWND hwnd);
+std::vector<std::shared_ptr<WindowRecord>> AllWindows();
+// Runs the window's procedure directly, as a sent message does; a window being destroyed
+// still gets its last messages.
+LRESULT SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Whether `hwnd` is a child (or a child's child ...) of `ancestor`.
+bool IsDescendant(HWND ancestor, HWND hwnd);
+// Whether the window and every parent of ours up to a top-level window are visible.
+bool IsShown(HWND hwnd);
 
 }  // namespace platform::win32
