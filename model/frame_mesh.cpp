@@ -1,6 +1,7 @@
 #include "model/frame_mesh.h"
 
 #include <cstring>
+#include <utility>
 
 #include "model/mesh_container.h"
 
@@ -26,10 +27,14 @@ int CFrameMesh::GetMaterialCount() const {
   return c ? static_cast<int>(c->materialCount) : 0;
 }
 
-D3DMATERIAL8* CFrameMesh::GetMaterial(int i) {
-  XMeshContainer* c = Container();
+const D3DMATERIAL8* CFrameMesh::GetMaterial(int i) const {
+  const XMeshContainer* c = Container();
   if (!c || i < 0 || static_cast<DWORD>(i) >= c->materialCount) return nullptr;
   return &c->materials[i];
+}
+
+D3DMATERIAL8* CFrameMesh::GetMaterial(int i) {
+  return const_cast<D3DMATERIAL8*>(std::as_const(*this).GetMaterial(i));
 }
 
 const float* CFrameMesh::GetCellBox(int cell) const {

@@ -36,6 +36,7 @@ class CFrameMesh {
   ID3DXMesh* GetMesh() const;
   int GetMaterialCount() const;
   D3DMATERIAL8* GetMaterial(int i);
+  const D3DMATERIAL8* GetMaterial(int i) const;
 
   XFrame* GetFrame() const { return frame; }
   bool IsEmpty() const;

@@ -60,15 +60,19 @@ HRESULT CRoomScene::InitDeviceObjects(IDirect3DDevice8* target) {
   roomScene->CollectMeshes(allMeshes, nullptr);
 
   // Large meshes are cut into cells of half the room's radius so they cull piecewise.
-  // Every material reflects the lights' ambient in full, so the ambient tints the room.
   const float cellSize = roomScene->GetRadius() / 2;
   cellCount = 0;
   for (CFrameMesh& object : allMeshes) {
     object.Partition(cellSize);
     cellCount += object.GetCellCount();
+    // The model's materials carry no ambient colour of their own (the X-file material
+    // has none): each reflects the ambient light in its diffuse colour, so a shaded side
+    // keeps the material's hue instead of taking the light's.
     for (int i = 0; i < object.GetMaterialCount(); ++i) {
-      D3DCOLORVALUE& ambient = object.GetMaterial(i)->Ambient;
-      ambient.r = ambient.g = ambient.b = 1.0f;
+      D3DMATERIAL8& material = *object.GetMaterial(i);
+      material.Ambient.r = material.Diffuse.r;
+      material.Ambient.g = material.Diffuse.g;
+      material.Ambient.b = material.Diffuse.b;
     }
   }
 

@@ -70,6 +70,15 @@ TEST(RoomSceneTest, GroupsOfTheRealRoom) {
   for (int slot = 0; slot < kLightMapSlots; ++slot) EXPECT_NE(scene.LightMap(slot), nullptr) << slot;
   EXPECT_GT(scene.CellCount(), static_cast<int>(scene.AllMeshes().size()));
 
+  // Each material takes the ambient light in its own colour: steel stays grey, gold gold.
+  for (const CFrameMesh& object : scene.AllMeshes())
+    for (int i = 0; i < object.GetMaterialCount(); ++i) {
+      const D3DMATERIAL8& m = *object.GetMaterial(i);
+      EXPECT_EQ(m.Ambient.r, m.Diffuse.r) << (object.GetName() ? object.GetName() : "");
+      EXPECT_EQ(m.Ambient.g, m.Diffuse.g);
+      EXPECT_EQ(m.Ambient.b, m.Diffuse.b);
+    }
+
   // From the middle of the room every view shows something, and culling drops cells
   // behind the eye.
   const D3DXVECTOR3 centre(0, 60, 0);
