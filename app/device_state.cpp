@@ -13,6 +13,10 @@ void SetDefaultRenderState(IDirect3DDevice8* device) {
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
   device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
   device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+  // The room's textures carry their mip levels: sampling the nearest one keeps distant
+  // detail from crawling as the camera moves, at next to no cost (blending two levels
+  // cost a fifth or more of the frame rate on the software renderer).
+  device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
   device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
   device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
 
