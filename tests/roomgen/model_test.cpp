@@ -209,6 +209,34 @@ TEST(RoomModel, PlacesEffectsWhereTheSaverDrawsThem) {
     }
 }
 
+// Gold by a chest is either on the floor outside it or inside its walls: no spilled coin
+// lies under a chest or pokes out through its sides.
+TEST(RoomModel, GoldStaysOutOfAndInsideTheChests) {
+  std::vector<Named> meshes = LoadedMeshes();
+  const Named* gold = nullptr;
+  for (const Named& m : meshes)
+    if (m.frame->name == "gold") gold = &m;
+  ASSERT_NE(gold, nullptr);
+  int chests = 0;
+  for (const Named& m : meshes) {
+    const std::string& n = m.frame->name;
+    if (n.find("chest") == n.npos && n.find("Chest") == n.npos) continue;
+    ++chests;
+    const Box box = MeshBox(*m.frame->mesh);
+    const Mat4 toChest = Inverse(m.world);
+    auto within = [&](Vec3 q, float grow) {
+      return q.x > box.min.x - grow && q.x < box.max.x + grow && q.z > box.min.z - grow && q.z < box.max.z + grow;
+    };
+    for (Vec3 p : gold->frame->mesh->positions) {
+      const Vec3 w = TransformPoint(p, gold->world), q = TransformPoint(w, toChest);
+      const bool onFloor = w.y < 3;
+      if (onFloor ? within(q, 0) : within(q, 15) && !within(q, -0.5f))
+        ADD_FAILURE() << n << ": gold at (" << w.x << ", " << w.y << ", " << w.z << ")";
+    }
+  }
+  EXPECT_EQ(chests, 6);
+}
+
 TEST(RoomModel, DragonIsSkinnedOnTenBonesWithAnIdleMotion) {
   const Frame* draco = FindFrame(Room().root, "Draco");
   ASSERT_TRUE(draco && draco->mesh);

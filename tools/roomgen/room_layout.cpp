@@ -44,7 +44,7 @@ float FacingCentre(Vec3 p) { return std::atan2(p.x, p.z); }
 // Loose and heaped gold on the floor and in the open chests.
 std::vector<Heap> Hoard() {
   return {{{0, 0, 0}, 155, 86},      {{-135, 0, 150}, 58, 26}, {{-175, 0, -115}, 60, 28},
-          {{125, 0, 165}, 50, 22},   {{290, 26, 195}, 23, 13}, {{300, 26, -190}, 23, 13},
+          {{125, 0, 165}, 50, 22},   {{290, 26, 195}, 21, 13}, {{300, 26, -190}, 21, 13},
           {{-40, 0, -215}, 42, 16},  {{110, 0, -150}, 34, 12}};
 }
 
@@ -65,7 +65,36 @@ RoomModel BuildRoom() {
   put.Add("ceil_cage", Mat4::Identity(), BuildCage());
 
   std::vector<Heap> heaps = Hoard();
-  put.Add("gold", Mat4::Identity(), BuildGold(heaps, 260, 7));
+  auto onGold = [&](float x, float z) { return Vec3{x, GoldHeight(heaps, x, z), z}; };
+  // Chests around the hoard, fronts to the middle; two stand open with gold.
+  struct ChestSpot {
+    const char* name;
+    Vec3 at;
+    bool open, iron;
+  };
+  const ChestSpot chests[] = {
+      {"chest08", {-290, 0, 200}, false, false}, {"chest14", {290, 0, 195}, true, false},
+      {"chest17", {-300, 0, -185}, false, true}, {"chest20", {300, 0, -190}, true, false},
+      {"chest24", {-120, 0, -305}, false, false}, {"Chest_t2", {130, 0, -300}, false, true},
+  };
+  struct CupSpot {
+    const char* name;
+    Vec3 at;
+    float scale;
+    int style;
+  };
+  const CupSpot cups[] = {
+      {"Cup04", onGold(52, 55) - Vec3{0, 4, 0}, 1.2f, 0}, {"Cup08", {-232, 0, -40}, 1.0f, 0},
+      {"Cup09", onGold(-70, -95) - Vec3{0, 3, 0}, 1.0f, 1}, {"Cup11", {-118, 0, 300}, 1.1f, 0},
+      {"Cup13", {245, 0, 95}, 1.0f, 1},                      {"Cup16", {-30, 0, 255}, 1.3f, 0},
+  };
+  // Spilled coins keep off the floor under the chests, pedestals, the plate's stand and
+  // the cups standing on the floor, so that none pokes through them.
+  std::vector<KeepOut> keepOut = {{{-205, 0, 40}, 30}, {{205, 0, 40}, 30}, {{-150, 0, 322}, 28}};
+  for (const ChestSpot& c : chests) keepOut.push_back({c.at, 46});
+  for (const CupSpot& c : cups)
+    if (c.at.y == 0) keepOut.push_back({c.at, 11 * c.scale});
+  put.Add("gold", Mat4::Identity(), BuildGold(heaps, 260, 7, keepOut));
 
   // Torches: on the outer pilasters and in the middle of walls 1-3; wall 0 has its two
   // on the inner pilasters, either side of the swords.
@@ -126,17 +155,6 @@ RoomModel BuildRoom() {
   put.OnWall("Swords01", 0, -46, 125, 0, BuildCrossedSwords());
   put.OnWall("Swords02", 0, 46, 125, 0, BuildCrossedSwords());
 
-  // Chests around the hoard, fronts to the middle; two stand open with gold.
-  struct ChestSpot {
-    const char* name;
-    Vec3 at;
-    bool open, iron;
-  };
-  const ChestSpot chests[] = {
-      {"chest08", {-290, 0, 200}, false, false}, {"chest14", {290, 0, 195}, true, false},
-      {"chest17", {-300, 0, -185}, false, true}, {"chest20", {300, 0, -190}, true, false},
-      {"chest24", {-120, 0, -305}, false, false}, {"Chest_t2", {130, 0, -300}, false, true},
-  };
   for (const ChestSpot& c : chests) put.Add(c.name, Yaw(FacingCentre(c.at), c.at), BuildChest(c.open, c.iron));
 
   // The giant gems on their pedestals; the first glints green, the second red.
@@ -150,19 +168,7 @@ RoomModel BuildRoom() {
   put.Add("golden_plate", Mat4::RotationX(0.22f) * Mat4::Translation({-150, 125, 326}), BuildPlate());
 
   // Treasure on and around the hoard.
-  auto onGold = [&](float x, float z) { return Vec3{x, GoldHeight(heaps, x, z), z}; };
   put.Add("crown", Mat4::RotationX(0.25f) * Yaw(0.6f, onGold(-42, -60) - Vec3{0, 3, 0}), BuildCrown());
-  struct CupSpot {
-    const char* name;
-    Vec3 at;
-    float scale;
-    int style;
-  };
-  const CupSpot cups[] = {
-      {"Cup04", onGold(52, 55) - Vec3{0, 4, 0}, 1.2f, 0}, {"Cup08", {-232, 0, -40}, 1.0f, 0},
-      {"Cup09", onGold(-70, -95) - Vec3{0, 3, 0}, 1.0f, 1}, {"Cup11", {-118, 0, 300}, 1.1f, 0},
-      {"Cup13", {245, 0, 95}, 1.0f, 1},                      {"Cup16", {-30, 0, 255}, 1.3f, 0},
-  };
   for (const CupSpot& c : cups) put.Add(c.name, Yaw(0, c.at), BuildCup(c.scale, c.style));
   // A sword thrust into the hoard, and the fallen knight's own beside him.
   put.Add("sword", Mat4::RotationZ(-kPi / 2) * Mat4::RotationY(0.4f) * Mat4::Translation(onGold(62, -62) + Vec3{0, 52, 0}),

@@ -31,6 +31,16 @@ float HeapShape(const Heap& h, float x, float z) {
   return h.centre.y + h.height * std::fmax(0.f, base * (1 + lump));
 }
 
+// A coin face: the golden plate's picture (rim, beading, rings and boss) shrunk onto
+// the disc, u and v from the point's offset on the disc of radius r.
+Vec2 CoinFace(float dx, float dz, float r) { return {0.5f + 0.5f * dx / r, 0.5f + 0.5f * dz / r}; }
+
+bool KeptOut(const std::vector<KeepOut>& keepOut, Vec3 p, float margin) {
+  for (const KeepOut& k : keepOut)
+    if (std::hypot(p.x - k.centre.x, p.z - k.centre.z) < k.radius + margin) return true;
+  return false;
+}
+
 }  // namespace
 
 float GoldHeight(const std::vector<Heap>& heaps, float x, float z) {
@@ -39,9 +49,11 @@ float GoldHeight(const std::vector<Heap>& heaps, float x, float z) {
   return y;
 }
 
-Mesh BuildGold(const std::vector<Heap>& heaps, int looseCoins, uint32_t seed) {
+Mesh BuildGold(const std::vector<Heap>& heaps, int looseCoins, uint32_t seed, const std::vector<KeepOut>& keepOut) {
   MeshBuilder b;
   b.AddMaterial(MetalMaterial("Gold2.jpg", {1.0f, 0.88f, 0.55f, 1}));
+  // Single coins show one coin's face, not a patch of the heap's picture.
+  const uint32_t coin = b.AddMaterial(MetalMaterial("golden_plate.jpg", {1.0f, 0.88f, 0.55f, 1}));
   for (const Heap& h : heaps) {
     // Polar grid over the heap, its rim tucked just under the ground it rests on.
     int rings = h.radius > 80 ? 26 : 9, seg = h.radius > 80 ? 72 : 22;
@@ -56,33 +68,70 @@ Mesh BuildGold(const std::vector<Heap>& heaps, int looseCoins, uint32_t seed) {
     // so that the steep flanks do not smear.
     b.ProjectUV(first, {0, 0, 0}, Vec3{1, 0.35f, 0} * (1 / 36.f), Vec3{0, 0.35f, 1} * (1 / 36.f));
   }
-  // Loose coins: flat octagons lying on the floor around the heaps.
+  // Spill only round the heaps on the floor: those in the open chests keep theirs inside.
+  std::vector<const Heap*> floorHeaps;
+  for (const Heap& h : heaps)
+    if (h.centre.y == 0) floorHeaps.push_back(&h);
   Rng rng{seed};
+  // Loose coins: flat octagons lying on the floor around the heaps.
+  b.Use(coin);
   for (int i = 0; i < looseCoins; ++i) {
-    const Heap& h = heaps[i % heaps.size()];
+    const Heap& h = *floorHeaps[i % floorHeaps.size()];
     float a = 2 * kPi * rng.Next(), r = h.radius * (0.95f + 0.6f * rng.Next());
     Vec3 c{h.centre.x + r * std::cos(a), h.centre.y + 0.4f, h.centre.z + r * std::sin(a)};
     float cr = 2.6f, tilt = 0.3f * (rng.Next() - 0.5f), spin = 2 * kPi * rng.Next();
+    if (KeptOut(keepOut, c, cr)) continue;
     b.SetTransform(Mat4::RotationY(spin) * Mat4::RotationX(tilt) * Mat4::Translation(c));
-    uint32_t centre = b.Vertex({0, 0.5f, 0}, {0, 1, 0}, 0.5f, 0.5f);
+    const Vec2 mid = CoinFace(0, 0, cr);
+    uint32_t centre = b.Vertex({0, 0.5f, 0}, {0, 1, 0}, mid.x, mid.y);
     uint32_t ring[8];
     for (int k = 0; k < 8; ++k) {
-      float t = 2 * kPi * k / 8;
-      ring[k] = b.Vertex({cr * std::cos(t), 0.5f, cr * std::sin(t)}, {0, 1, 0}, 0.5f + 0.08f * std::cos(t),
-                         0.5f + 0.08f * std::sin(t));
+      float t = 2 * kPi * k / 8, dx = cr * std::cos(t), dz = cr * std::sin(t);
+      const Vec2 uv = CoinFace(dx, dz, cr);
+      ring[k] = b.Vertex({dx, 0.5f, dz}, {0, 1, 0}, uv.x, uv.y);
     }
     for (int k = 0; k < 8; ++k) b.Triangle(centre, ring[(k + 1) % 8], ring[k]);
   }
-  // Stacks of coins on the floor and loose jewels in the heaps.
-  b.SetTransform(Mat4::Identity());
+  // Stacks of coins on the floor: a milled side, coin by coin (the picture's beaded
+  // rim running round it, its dark edge between the coins), and a coin face on top.
   for (int i = 0; i < 28; ++i) {
-    const Heap& h = heaps[i % heaps.size()];
+    const Heap& h = *floorHeaps[i % floorHeaps.size()];
     float a = 2 * kPi * rng.Next(), r = h.radius * (1.02f + 0.35f * rng.Next());
     Vec3 c{h.centre.x + r * std::cos(a), h.centre.y, h.centre.z + r * std::sin(a)};
-    float tall = 2 + 9 * rng.Next();
+    const int coins = 2 + int(6 * rng.Next());
+    const float cr = 2.7f, thick = 1.5f, tall = coins * thick;
+    if (KeptOut(keepOut, c, cr)) continue;
     b.SetTransform(Mat4::Translation(c));
-    b.Lathe({{0, 0}, {2.7f, 0}, {2.7f, tall}, {0, tall}}, 10, 1 / 20.f, 0.5f);
+    const int seg = 10;
+    std::vector<uint32_t> rows;
+    for (int j = 0; j <= 2 * coins; ++j) {
+      // Between two coins the side dips to the picture's dark outer edge.
+      const float y = tall * j / (2 * coins), ring = j % 2 ? 0.86f : 0.98f;
+      for (int k = 0; k <= seg; ++k) {
+        float t = 2 * kPi * k / seg;
+        uint32_t v = b.Vertex({cr * std::cos(t), y, cr * std::sin(t)}, {std::cos(t), 0, std::sin(t)},
+                              0.5f + 0.5f * ring * std::cos(t), 0.5f + 0.5f * ring * std::sin(t));
+        if (k == 0) rows.push_back(v);
+      }
+    }
+    for (int j = 0; j < 2 * coins; ++j)
+      for (int k = 0; k < seg; ++k) {
+        uint32_t p = rows[j] + k, q = rows[j] + k + 1, u = rows[j + 1] + k + 1, w = rows[j + 1] + k;
+        b.Triangle(p, w, u);
+        b.Triangle(p, u, q);
+      }
+    const Vec2 mid = CoinFace(0, 0, cr);
+    uint32_t top = b.Vertex({0, tall, 0}, {0, 1, 0}, mid.x, mid.y), rim = 0;
+    for (int k = 0; k <= seg; ++k) {
+      float t = 2 * kPi * k / seg, dx = cr * std::cos(t), dz = cr * std::sin(t);
+      const Vec2 uv = CoinFace(dx, dz, cr);
+      uint32_t v = b.Vertex({dx, tall, dz}, {0, 1, 0}, uv.x, uv.y);
+      if (k == 0) rim = v;
+    }
+    for (int k = 0; k < seg; ++k) b.Triangle(top, rim + k + 1, rim + k);
   }
+  // Loose jewels in the largest heaps.
+  b.SetTransform(Mat4::Identity());
   uint32_t jewels[2] = {b.AddMaterial(GemMaterial("giantgem.dds", {1, 0.3f, 0.3f, 1})),
                         b.AddMaterial(GemMaterial("giantgem_green.dds", {0.3f, 1, 0.4f, 1}))};
   for (int i = 0; i < 36; ++i) {
@@ -107,29 +156,49 @@ Mesh BuildGold(const std::vector<Heap>& heaps, int looseCoins, uint32_t seed) {
 Mesh BuildGem(const char* texture, Color tint) {
   MeshBuilder b;
   b.AddMaterial(GemMaterial(texture, tint));
-  // A brilliant cut standing on its point: pavilion, girdle, crown facets and table.
+  // A round brilliant standing on its point: an octagonal table, star and kite facets
+  // on the crown, upper girdle facets, the girdle band, and the pavilion's lower girdle
+  // and main facets down to the culet. Every facet is flat with its own normal, so each
+  // catches the light at its own angle, and maps into its own cell of the gem picture's
+  // 8 x 8 grid of tones.
   const int n = 8;
-  const float rg = 24, yg = 30, rc = 15, yc = 42, yt = 44;
+  const float rg = 24, yg = 30, band = 3, rm = 19.5f, ym = 38, rt = 13, yt = 44, rp = 12, yp = 14;
   auto at = [](float a, float r, float y) { return Vec3{r * std::cos(a), y, r * std::sin(a)}; };
-  Vec3 tip{0, 0, 0}, table{0, yt, 0};
-  for (int i = 0; i < n; ++i) {
-    float a0 = 2 * kPi * i / n, a1 = 2 * kPi * (i + 1) / n, am = (a0 + a1) / 2;
-    Vec3 g0 = at(a0, rg, yg), g1 = at(a1, rg, yg), g0b = at(a0, rg, yg + 4), g1b = at(a1, rg, yg + 4);
-    Vec3 c0 = at(am - kPi / n, rc, yc), c1 = at(am + kPi / n, rc, yc);
-    Vec2 t0{float(i) / n, 1}, t1{float(i + 1) / n, 1}, tm{(i + 0.5f) / n, 0};
-    auto facet = [&](Vec3 a, Vec3 p, Vec3 q, Vec2 ta, Vec2 tp, Vec2 tq) {
-      Vec3 out = (a + p + q) * (1.f / 3) - Vec3{0, yg, 0};
-      if (Dot(Cross(p - a, q - a), out) > 0)
-        b.Facet(a, p, q, ta, tp, tq);
-      else
-        b.Facet(a, q, p, ta, tq, tp);
-    };
-    facet(tip, g0, g1, tm, t0, t1);
-    facet(g0, g1, g1b, t0, t1, tm);
-    facet(g0, g1b, g0b, t0, tm, tm);
-    facet(g0b, g1b, c1, t0, t1, tm);
-    facet(g0b, c1, c0, t0, tm, tm);
-    facet(c0, c1, table, t0, t1, tm);
+  const float step = kPi / n;  // half a main direction: 16 girdle points
+  int count = 0;
+  auto facet = [&](Vec3 p, Vec3 q, Vec3 w) {
+    // The cell: a scattered pick, so that neighbouring facets differ.
+    const uint32_t k = (uint32_t(count++) * 37u + 11u) % 64u;
+    const float cu = (k % 8 + 0.5f) / 8, cv = (k / 8 + 0.5f) / 8, e = 0.36f / 8;
+    const Vec2 tp{cu - e, cv + e}, tq{cu + e, cv + e}, tw{cu, cv - e};
+    const Vec3 out = (p + q + w) * (1.f / 3) - Vec3{0, yg, 0};
+    if (Dot(Cross(q - p, w - p), out) > 0)
+      b.Facet(p, q, w, tp, tq, tw);
+    else
+      b.Facet(p, w, q, tp, tw, tq);
+  };
+  const Vec3 table{0, yt, 0}, culet{0, 0, 0};
+  for (int j = 0; j < n; ++j) {
+    const float a = 2 * j * step;
+    const Vec3 m0 = at(a, rm, ym), m1 = at(a + 2 * step, rm, ym);
+    const Vec3 t0 = at(a + step, rt, yt), t1 = at(a + 3 * step, rt, yt);
+    const Vec3 g0 = at(a, rg, yg + band), g1 = at(a + step, rg, yg + band), g2 = at(a + 2 * step, rg, yg + band);
+    const Vec3 l0 = at(a, rg, yg), l1 = at(a + step, rg, yg), l2 = at(a + 2 * step, rg, yg);
+    const Vec3 p0 = at(a, rp, yp), p1 = at(a + 2 * step, rp, yp);
+    facet(table, t0, t1);                     // table
+    facet(t0, t1, m1);                        // star
+    facet(m0, t0, m1);                        // kite, upper and lower half
+    facet(m0, g1, m1);
+    facet(m0, g0, g1);                        // upper girdle
+    facet(m1, g1, g2);
+    facet(g0, l0, l1);                        // girdle band
+    facet(g0, l1, g1);
+    facet(g1, l1, l2);
+    facet(g1, l2, g2);
+    facet(p0, l0, l1);                        // lower girdle
+    facet(p1, l1, l2);
+    facet(p0, l1, p1);                        // pavilion main, upper and lower part
+    facet(p0, p1, culet);
   }
   return b.Build();
 }

@@ -13,10 +13,18 @@ struct Heap {
   float height;
 };
 
+// A disc of floor (centre, radius) where no spilled coin may lie.
+struct KeepOut {
+  Vec3 centre;
+  float radius;
+};
+
 // Height of the gold at (x, z) from the heaps (0 outside them); the dragon and the
 // treasure on the hoard are placed with it.
 float GoldHeight(const std::vector<Heap>& heaps, float x, float z);
-Mesh BuildGold(const std::vector<Heap>& heaps, int looseCoins, uint32_t seed);
+// The heaps, up to `looseCoins` coins and a few stacks spilled on the floor around the
+// heaps that rest on it (none inside `keepOut`), and jewels on the largest heaps.
+Mesh BuildGold(const std::vector<Heap>& heaps, int looseCoins, uint32_t seed, const std::vector<KeepOut>& keepOut);
 Mesh BuildGem(const char* texture, Color tint);
 // Knight in armour lying on his back along +x (head at +x).
 Mesh BuildKnight();

@@ -1,5 +1,8 @@
-// Giant gems: facets as flat cells of varying brightness, a deep core and
-// sparkling edges. Alpha below 1 makes the blended gem translucent.
+// Giant gems: an 8 x 8 grid of facet tones. Each facet of a gem's mesh maps into one
+// cell, so a facet shows one flat tone (deep, lit, or a glint, as its cell has it) with
+// the soft gradient a flat face reflects, and the tone changes exactly at the mesh's
+// facet edges. Glints stay saturated rather than white. Alpha below 1 makes the blended
+// gem translucent.
 #include <algorithm>
 #include <cmath>
 
@@ -9,24 +12,23 @@
 namespace art {
 
 Image Gem(int size, Color deep, Color bright, uint32_t seed) {
+  constexpr int kCells = 8;
   Image out(size, size);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
-      float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
-      Cell facet = Voronoi(u, v, 6, seed, 0.85f);
-      float face = (facet.id >> 8) * (1.0f / 16777216.0f);
-      // Each facet shades linearly across itself as a flat plane would.
-      float gx = ((facet.id & 0xFF) / 255.0f - 0.5f) * 2, gy = ((facet.id >> 8 & 0xFF) / 255.0f - 0.5f) * 2;
-      float plane = ((u - facet.cx) * gx + (v - facet.cy) * gy) * 6.0f;
-      float t = Clamp01(face * 0.75f + plane * 0.35f);
-      t = t * t;  // most facets stay deep; a few catch the light
-      Color c = Ramp({Scale(deep, 0.25f), deep, bright, Mix(bright, Rgb(255, 255, 255), 0.6f)}, t);
-      float edge = facet.f2 - facet.f1;
-      float glint = Smoothstep(0.025f, 0.0f, edge) * ((facet.id & 3) == 0 ? 1.0f : 0.3f);
-      c = Mix(c, Mix(bright, Rgb(255, 255, 255), 0.5f), glint * 0.6f);
-      float sparkle = Smoothstep(0.9f, 1.0f, Noise(u, v, 48, seed + 1));
-      c = c + Rgb(255, 255, 255) * (sparkle * 0.5f);
-      c.a = Clamp01(0.72f + t * 0.2f + glint * 0.08f);
+      float u = (x + 0.5f) / size * kCells, v = (y + 0.5f) / size * kCells;
+      const uint32_t cx = static_cast<uint32_t>(u), cy = static_cast<uint32_t>(v);
+      const float lu = u - cx - 0.5f, lv = v - cy - 0.5f;
+      // Most facets look into the deep body of the stone, some catch the light, a few flash.
+      const float pick = Hash01(cx, cy, seed);
+      float t = pick < 0.55f ? 0.15f + 0.35f * pick : pick < 0.88f ? 0.55f + 0.4f * (pick - 0.55f) : 0.9f;
+      const float angle = Hash01(cx, cy, seed + 1) * 6.2831853f;
+      t = Clamp01(t + (lu * std::cos(angle) + lv * std::sin(angle)) * 0.35f);
+      Color c = Ramp({Scale(deep, 0.35f), deep, bright, Mix(bright, Rgb(255, 255, 255), 0.25f)}, t);
+      // A faint fire inside: fine speckle, strongest in the lit facets.
+      const float fire = Smoothstep(0.8f, 1.0f, Noise(u / kCells, v / kCells, 64, seed + 2));
+      c = c + Scale(bright, fire * 0.25f * t);
+      c.a = Clamp01(0.74f + t * 0.2f);
       out.At(x, y) = c;
     }
   return out;
