@@ -3,7 +3,9 @@
 // transform is rebuilt on its own and fed the world points the baker lit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "tools/roomgen/lightmap.h"
 #include "tools/roomgen/room_layout.h"
@@ -116,23 +118,66 @@ TEST(LightMaps, KnownPointsLandOnTheExpectedTexels) {
   }
 }
 
-TEST(LightMaps, FlickerStatesStepGentlyAndBakingIsDeterministic) {
+double Mean(const RgbImage& img) {
+  double sum = 0;
+  for (uint8_t c : img.rgb) sum += c;
+  return sum / img.rgb.size();
+}
+
+// Red of a small patch, the mean over texels within `r` of (x, y).
+double Patch(const RgbImage& img, int x, int y, int r) {
+  double sum = 0;
+  int n = 0;
+  for (int py = std::max(0, y - r); py <= std::min(img.height - 1, y + r); ++py)
+    for (int px = std::max(0, x - r); px <= std::min(img.width - 1, x + r); ++px, ++n)
+      sum += img.rgb[(size_t(py) * img.width + px) * 3];
+  return sum / n;
+}
+
+// Torchlight, not breathing: the saver walks the flicker states one step each 0.1 s, so
+// near a flame every step must be a clear jump of its own, while the set as a whole
+// keeps its brightness from state to state.
+void ExpectTorchlightFlicker(const std::vector<RgbImage>& set, const char* name) {
+  ASSERT_EQ(set.size(), 10u);
+  std::vector<double> means;
+  for (const RgbImage& img : set) means.push_back(Mean(img));
+  const double average = std::accumulate(means.begin(), means.end(), 0.0) / means.size();
+  for (int k = 0; k < 10; ++k) EXPECT_NEAR(means[k] / average, 1, 0.1) << name << " state " << k;
+  // The patch that flickers most: most of its steps change it by 6 % or more.
+  const RgbImage& first = set[0];
+  double widest = -1;
+  int bx = 0, by = 0;
+  for (int y = 0; y < first.height; y += 2)
+    for (int x = 0; x < first.width; x += 2) {
+      double lo = 1e9, hi = 0;
+      for (const RgbImage& img : set) {
+        lo = std::min(lo, Patch(img, x, y, 1));
+        hi = std::max(hi, Patch(img, x, y, 1));
+      }
+      if (lo > 30 && hi / lo > widest) {
+        widest = hi / lo;
+        bx = x;
+        by = y;
+      }
+    }
+  int jumps = 0;
+  for (int k = 0; k + 1 < 10; ++k) {
+    const double a = Patch(set[k], bx, by, 1), b = Patch(set[k + 1], bx, by, 1);
+    jumps += std::fabs(a - b) / std::max(a, b) >= 0.06;
+  }
+  EXPECT_GE(jumps, 6) << name << " at texel " << bx << ", " << by;
+}
+
+TEST(LightMaps, FlickerIsTorchlightAndBakingIsDeterministic) {
   RoomModel room = BuildRoom();
   LightMapBaker baker(room);
   LightMapJob job = LightMapBaker::RoomJobs()[3];  // wall 0, small
-  job.width = 32;
-  job.height = 8;
+  job.width = 64;
+  job.height = 16;
   std::vector<RgbImage> a = baker.Bake(job), b = baker.Bake(job);
   ASSERT_EQ(a.size(), 10u);
-  auto diff = [](const RgbImage& p, const RgbImage& q) {
-    double d = 0;
-    for (size_t i = 0; i < p.rgb.size(); ++i) d += std::abs(int(p.rgb[i]) - int(q.rgb[i]));
-    return d / p.rgb.size();
-  };
   for (int k = 0; k < 10; ++k) EXPECT_EQ(a[k].rgb, b[k].rgb);
-  double extremes = diff(a[0], a[9]);
-  EXPECT_GT(extremes, 2);
-  for (int k = 0; k + 1 < 10; ++k) EXPECT_LT(diff(a[k], a[k + 1]), extremes / 3) << k;
+  ExpectTorchlightFlicker(a, "wall2");
   // Torchlight: the wall is brighter beside a torch than in the chimney's shadow.
   const RgbImage& img = a[5];
   auto at = [&](float u, float v) {
@@ -143,17 +188,12 @@ TEST(LightMaps, FlickerStatesStepGentlyAndBakingIsDeterministic) {
 }
 
 // The look: torchlight pools by the walls and leaves the floor's middle ring
-// and the vault darker, and the flicker's extremes differ clearly but softly.
-TEST(LightMaps, TorchlightPoolsAndFlickersSoftly) {
+// and the vault darker.
+TEST(LightMaps, TorchlightPoolsAndFlickers) {
   RoomModel room = BuildRoom();
   LightMapBaker baker(room);
   auto red = [](const RgbImage& img, float u, float v) {
     return double(img.rgb[(size_t(v * img.height) * img.width + size_t(u * img.width)) * 3]);
-  };
-  auto mean = [](const RgbImage& img) {
-    double sum = 0;
-    for (uint8_t c : img.rgb) sum += c;
-    return sum / img.rgb.size();
   };
   LightMapJob floor = LightMapBaker::RoomJobs()[0];
   LightMapJob ceiling = LightMapBaker::RoomJobs()[1];
@@ -169,11 +209,8 @@ TEST(LightMaps, TorchlightPoolsAndFlickersSoftly) {
   // Where the dome springs from a wall against the way up to the oculus.
   EXPECT_GT(red(c[5], 0.5f, 0.06f), 2 * red(c[5], 0.5f, 0.3f));
 
-  for (const auto* set : {&f, &c}) {
-    const double swing = mean((*set)[9]) / mean((*set)[0]) - 1;
-    EXPECT_GT(swing, 0.2);
-    EXPECT_LT(swing, 0.45);
-  }
+  ExpectTorchlightFlicker(f, "floor");
+  ExpectTorchlightFlicker(c, "ceiling");
 }
 
 }  // namespace

@@ -168,10 +168,12 @@ void AddDragon(Frame* parent, Vec3 at, std::vector<FrameAnimation>* animations) 
       Vec3 p = rim[i], q = rim[i + 1];
       // Sag the membrane between the fingers.
       Vec3 mid = (p + q) * 0.5f + (hub - (p + q) * 0.5f) * 0.25f;
+      // One planar mapping over the whole membrane, the scales drawn out along the span
+      // into veined leather; each fan piece mapping on its own made a starburst.
+      auto skin = [](Vec3 p) { return Vec2{p.x / 40, p.z / 130 + p.y / 260}; };
       for (auto [a, c] : {std::pair{p, mid}, std::pair{mid, q}}) {
-        // Membrane texture stretched thin: veins rather than scales.
-        b.Facet(hub, a, c, {0.5f, 0.5f}, {0.45f, 0.05f}, {0.55f, 0.05f});
-        b.Facet(hub, c, a, {0.5f, 0.5f}, {0.55f, 0.05f}, {0.45f, 0.05f});
+        b.Facet(hub, a, c, skin(hub), skin(a), skin(c));
+        b.Facet(hub, c, a, skin(hub), skin(c), skin(a));
       }
     }
     tag(fixed(bone));

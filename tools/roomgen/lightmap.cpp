@@ -1,7 +1,9 @@
 #include "tools/roomgen/lightmap.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -40,11 +42,31 @@ namespace {
 struct Light {
   Vec3 pos;
   Vec3 colour;
-  float radius;   // soft-shadow source radius
-  float reach;    // distance at which the light falls to a quarter
-  float flicker;  // relative swing between state 0 and state 9 (signed)
-  bool sky;       // a downward cone from the oculus
+  float radius;  // soft-shadow source radius
+  float reach;   // distance at which the light falls to a quarter
+  bool sky;      // a downward cone from the oculus
+  // The light's strength in each flicker state, relative to its mean.
+  std::array<float, kFlickerStates> flicker{};
 };
+
+// A flame's strength over the flicker states. The saver walks the states one step each
+// 0.1 s, mostly right across from one end to the other: strengths that rose with the
+// state number made the whole room swell and fade as one, like breathing. Instead every
+// flame gets its own jagged sequence, each step a clear jump up or down, so a walk
+// through the states flickers each flame on its own, as torchlight does, while the
+// room as a whole keeps its brightness.
+std::array<float, kFlickerStates> FlameFlicker(float amplitude, const std::function<float()>& rnd) {
+  std::array<float, kFlickerStates> wave{};
+  float w = 2 * rnd() - 1;
+  for (int k = 0; k < kFlickerStates; ++k) {
+    wave[k] = 1 + amplitude * w;
+    float next = w + (rnd() < 0.5f ? -1.f : 1.f) * (0.6f + 0.6f * rnd());
+    if (next > 1) next = 2 - next;    // reflected back into [-1, 1]
+    if (next < -1) next = -2 - next;
+    w = next;
+  }
+  return wave;
+}
 
 constexpr int kSamples = 12;
 
@@ -75,9 +97,11 @@ struct LightMapBaker::Impl {
   std::vector<Vec3> samples = BallSamples();
 
   explicit Impl(const RoomModel& m) : model(m) {
+    // The dragon moves (it breathes, sways and flexes its wings): a shadow baked under it
+    // would lie as a still dark smear on the hoard, so it casts none into the maps.
     auto common = [](const std::string& n) {
       return !(n.find("torch") != std::string::npos || StartsWith(n, "banner") || StartsWith(n, "giantgem") ||
-               n == "light_hole" || n == "ceil_cage" || StartsWith(n, "fireplace"));
+               n == "light_hole" || n == "ceil_cage" || StartsWith(n, "fireplace") || n == "Draco");
     };
     occluders = std::make_unique<WorldMesh>(m, common);
     wallOccluders = std::make_unique<WorldMesh>(m, [&](const std::string& n) { return common(n) && !WallHung(n); });
@@ -103,18 +127,17 @@ struct LightMapBaker::Impl {
       Vec3 p[2];
       TorchFlamePoints(*f->mesh, TranslationOf(w), centre, p);
       Vec3 mid = TransformPoint((p[0] + p[1]) * 0.5f + Vec3{0, 9, 0}, w);
-      // Most flames flare together (the room breathes), some against the rest.
-      float swing = (rnd() < 0.85f ? 1.f : -1.f) * (0.34f + 0.12f * rnd());
-      lights.push_back({mid, Vec3{1.0f, 0.66f, 0.36f} * 2.6f, 13, 130, swing, false});
+      lights.push_back({mid, Vec3{1.0f, 0.66f, 0.36f} * 2.6f, 13, 130, false, FlameFlicker(0.3f + 0.08f * rnd(), rnd)});
     }
     for (auto& [f, w] : fires) {
       // Above the logs, a little towards the room the hearth opens to.
       Vec3 hearth = TranslationOf(w);
       Vec3 p = hearth + Vec3{0, 26, 0} + Normalize(Vec3{-hearth.x, 0, -hearth.z}) * 12;
-      float swing = (rnd() < 0.85f ? 1.f : -1.f) * (0.38f + 0.12f * rnd());
-      lights.push_back({p, Vec3{1.0f, 0.56f, 0.26f} * 3.6f, 20, 160, swing, false});
+      lights.push_back({p, Vec3{1.0f, 0.56f, 0.26f} * 3.6f, 20, 160, false, FlameFlicker(0.34f + 0.08f * rnd(), rnd)});
     }
-    lights.push_back({{0, 580, 0}, Vec3{0.95f, 0.88f, 0.74f} * 0.55f, 60, 0, 0, true});
+    Light sky{{0, 580, 0}, Vec3{0.95f, 0.88f, 0.74f} * 0.55f, 60, 0, true};
+    sky.flicker.fill(1);  // daylight through the grate holds steady
+    lights.push_back(sky);
   }
 
   // Light arriving at p (normal n) from each light, unflickered.
@@ -268,10 +291,9 @@ std::vector<RgbImage> LightMapBaker::BakeGrid(const LightMapJob& job) const {
             size_t texel = size_t(y) * w + x;
             ++hits[texel];
             for (int k = 0; k < kFlickerStates; ++k) {
-              float phase = 2.f * k / (kFlickerStates - 1) - 1;
               auto& c = acc[texel * kFlickerStates + k];
               for (int l = 0; l < nl; ++l) {
-                float scale = 1 + impl_->lights[l].flicker * phase;
+                float scale = impl_->lights[l].flicker[k];
                 c[0] += gathered[l].x * scale;
                 c[1] += gathered[l].y * scale;
                 c[2] += gathered[l].z * scale;

@@ -47,7 +47,8 @@ class LightMapBaker {
  public:
   explicit LightMapBaker(const RoomModel& model);
   ~LightMapBaker();
-  // The ten images of a set, flicker state 0 to 9 (neighbours close, 0 and 9 the extremes).
+  // The ten images of a set, flicker states 0 to 9: each flame brighter or dimmer in each
+  // state, on its own, by a clear step from one state to the next.
   std::vector<RgbImage> Bake(const LightMapJob& job) const;
   // The world point and normal the texel (x, y) of a surface shows; false when the
   // texel's line through the box misses the surface.
