@@ -11,7 +11,7 @@ namespace roomgen {
 namespace {
 
 const Color kIron{0.45f, 0.43f, 0.42f, 1};
-const Color kGoldTint{1.0f, 0.86f, 0.55f, 1};
+const Color kGoldTint{0.92f, 0.76f, 0.46f, 1};
 
 }  // namespace
 
@@ -338,9 +338,13 @@ Mesh BuildPedestal(float h) {
 Mesh BuildBrazier(float top) {
   MeshBuilder b;
   b.AddMaterial(MetalMaterial("torch.jpg", {0.4f, 0.36f, 0.32f, 1}));
-  Material ember = TexturedMaterial("fireplace.jpg", {0.35f, 0.2f, 0.15f, 1});
-  ember.emissive = {0.55f, 0.16f, 0.03f, 1};  // smouldering incense
-  uint32_t coals = b.AddMaterial(ember);
+  // Embers: glowing coals (the coin picture's dark gaps read as their cracks) among
+  // coals crusted over with ash, which only smoulder.
+  Material glowing = TexturedMaterial("Gold2.jpg", {0.1f, 0.04f, 0.02f, 1}, 10, {0, 0, 0, 1});
+  glowing.emissive = {0.95f, 0.36f, 0.06f, 1};
+  Material crusted = TexturedMaterial("rock.jpg", {0.25f, 0.2f, 0.18f, 1}, 10, {0, 0, 0, 1});
+  crusted.emissive = {0.35f, 0.08f, 0.02f, 1};
+  const uint32_t coals[2] = {b.AddMaterial(glowing), b.AddMaterial(crusted)};
   for (int i = 0; i < 3; ++i) {
     float a = 2 * kPi * i / 3;
     Vec3 foot{24 * std::cos(a), 0, 24 * std::sin(a)}, knee{10 * std::cos(a), top * 0.55f, 10 * std::sin(a)};
@@ -348,8 +352,30 @@ Mesh BuildBrazier(float top) {
   }
   b.SetTransform(Mat4::Translation({0, top - 14, 0}));
   b.Lathe({{0, 0}, {5, 0}, {12, 4}, {16, 11}, {17, 14}, {15.5f, 14}, {0, 12}}, 14, 1 / 20.f);
-  b.Use(coals);
-  b.Sphere({0, 12, 0}, {13, 3, 13}, 4, 10);
+  // A bed of faceted coals heaped in the bowl, above its rim.
+  uint32_t seed = 977;
+  auto rnd = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1u << 24);
+  };
+  for (int i = 0; i < 40; ++i) {
+    const float a = 2 * kPi * (i * 0.618034f), r = i == 0 ? 0 : 2 + 11.5f * std::sqrt(float(i) / 40);
+    const float size = 1.4f + 1.2f * rnd();
+    const Vec3 c{r * std::cos(a), 12.5f + 3 * (1 - r / 14), r * std::sin(a)};
+    b.Use(coals[rnd() < 0.62f ? 0 : 1]);
+    // A lumpy octahedron: six corners pushed in and out, eight flat faces.
+    Vec3 corner[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (Vec3& k : corner) k = c + Mul(k, Vec3{1, 0.6f, 1}) * (size * (0.7f + 0.5f * rnd()));
+    const int faces[8][3] = {{0, 2, 4}, {4, 2, 1}, {1, 2, 5}, {5, 2, 0}, {4, 3, 0}, {1, 3, 4}, {5, 3, 1}, {0, 3, 5}};
+    auto uv = [](Vec3 p) { return Vec2{p.x / 20 + p.y / 40, p.z / 20}; };
+    for (const auto& f : faces) {
+      const Vec3 p = corner[f[0]], q = corner[f[1]], w = corner[f[2]];
+      if (Dot(Cross(q - p, w - p), (p + q + w) * (1.f / 3) - c) > 0)
+        b.Facet(p, q, w, uv(p), uv(q), uv(w));
+      else
+        b.Facet(p, w, q, uv(p), uv(w), uv(q));
+    }
+  }
   return b.Build();
 }
 

@@ -1,5 +1,7 @@
 // Gold: a heap of coins, the golden plate, the crown band and the cup. Gold is
-// a dark-to-bright yellow ramp driven by the lit relief, with warm highlights.
+// a dark-to-bright yellow ramp driven by the lit relief, with warm highlights. The
+// pictures stay below full yellow: the room lights them and the glow adds on top, and
+// bright gold there must stay gold, not clip to yellow-white.
 #include <algorithm>
 #include <cmath>
 
@@ -11,18 +13,18 @@ namespace art {
 
 namespace {
 
-const Color kGoldDeep = Rgb(110, 66, 14);
-const Color kGold = Rgb(232, 168, 36);
-const Color kGoldBright = Rgb(255, 218, 96);
+const Color kGoldDeep = Rgb(100, 56, 12);
+const Color kGold = Rgb(222, 158, 34);
+const Color kGoldBright = Rgb(246, 198, 80);
 
 Relief GoldRelief(float depth) {
   Relief r;
   r.depth = depth;
   r.ambient = 0.45f;
   r.diffuse = 0.7f;
-  r.specular = 0.9f;
+  r.specular = 0.7f;
   r.shininess = 28;
-  r.specularColor = Rgb(255, 236, 170);
+  r.specularColor = Rgb(255, 214, 130);
   return r;
 }
 
