@@ -1,5 +1,7 @@
 // BMP, headerless DIB and TGA through stb_image's BMP and TGA decoders, each alone. TGA has no
 // signature, so its header is checked here first; a DIB is given the file header stb expects.
+// Those decoders read zeros past the end of the data, so a file too short for the pixels its
+// header promises is refused here: it is truncated, not an image.
 #include <vector>
 
 #include "platform/d3dx8/errors.h"
@@ -17,9 +19,35 @@ void PutU32(std::vector<uint8_t>* out, uint32_t v) {
   for (int k = 0; k < 4; ++k) out->push_back(static_cast<uint8_t>(v >> (8 * k)));
 }
 
+// Whether the rows that the info header at `info` describes fit in the `size` bytes from
+// it, the pixels starting `pixels` bytes after it (rows are padded to four bytes).
+bool BitmapPixelsFit(const uint8_t* info, size_t size, size_t pixels) {
+  int64_t width, height;
+  uint32_t bitCount;
+  if (ReadU32(info) == 12) {
+    width = ReadU16(info + 4);
+    height = ReadU16(info + 6);
+    bitCount = ReadU16(info + 10);
+  } else {
+    width = static_cast<int32_t>(ReadU32(info + 4));
+    height = static_cast<int32_t>(ReadU32(info + 8));
+    bitCount = ReadU16(info + 14);
+    if (height < 0) height = -height;  // top row first
+  }
+  if (width <= 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide || bitCount == 0 || bitCount > 32)
+    return false;
+  const uint64_t rowBytes = (static_cast<uint64_t>(width) * bitCount + 31) / 32 * 4;
+  return pixels <= size && rowBytes * static_cast<uint64_t>(height) <= size - pixels;
+}
+
 }  // namespace
 
 HRESULT DecodeBmp(const uint8_t* data, size_t size, DecodedImage* out) {
+  constexpr size_t kFileHeaderSize = 14;
+  if (size < kFileHeaderSize + 16) return D3DXERR_INVALIDDATA;
+  const size_t pixels = ReadU32(data + 10);
+  if (pixels < kFileHeaderSize || !BitmapPixelsFit(data + kFileHeaderSize, size - kFileHeaderSize, pixels - kFileHeaderSize))
+    return D3DXERR_INVALIDDATA;
   return DecodeWithStb(velmora_stb_load_bmp, data, size, ImageFileType::Bmp, out);
 }
 
@@ -55,6 +83,7 @@ HRESULT DecodeDib(const uint8_t* data, size_t size, DecodedImage* out) {
   const size_t tableBytes = entries * entryBytes;
   const size_t kept = bitCount <= 8 ? headerEnd + tableBytes : headerEnd;
   const size_t pixels = headerEnd + tableBytes;
+  if (!BitmapPixelsFit(data, size, pixels)) return D3DXERR_INVALIDDATA;
   std::vector<uint8_t> file = {'B', 'M'};
   PutU32(&file, static_cast<uint32_t>(14 + kept + (size - pixels)));
   PutU32(&file, 0);
@@ -65,7 +94,9 @@ HRESULT DecodeDib(const uint8_t* data, size_t size, DecodedImage* out) {
 }
 
 // A header of the colour-mapped, true-colour or grey types, plain or run-length encoded,
-// with field values that belong together and the identification and colour map present.
+// with field values that belong together, and bytes enough for the identification, the colour
+// map and the pixels (run-length data holds at most 128 pixels in a packet of one count byte
+// and one pixel).
 bool LooksLikeTga(const uint8_t* data, size_t size) {
   constexpr size_t kHeaderSize = 18;
   if (size <= kHeaderSize) return false;
@@ -92,7 +123,9 @@ bool LooksLikeTga(const uint8_t* data, size_t size) {
     default:
       return false;
   }
-  return size > kHeaderSize + idLength + mapBytes;
+  const uint64_t pixels = uint64_t{width} * height, pixelBytes = (depth + 7) / 8;
+  const uint64_t leastPixelBytes = imageType >= 9 ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
+  return size - kHeaderSize >= idLength + mapBytes && size - kHeaderSize - idLength - mapBytes >= leastPixelBytes;
 }
 
 HRESULT DecodeTga(const uint8_t* data, size_t size, DecodedImage* out) {

@@ -14,6 +14,13 @@ namespace platform::d3dx8 {
 // that big, and a forged header must not make us reserve gigabytes.
 constexpr UINT kMaxImageSide = 16384;
 
+// Compressed formats bound their image by their size: a header promising more than the data
+// can hold belongs to a truncated file, which the decoders would fill out with made-up pixels
+// (a 500-byte JPEG could make gigabytes). A JPEG's every 8 × 8 block of its first component
+// takes at least one bit; deflate packs at most 1032 bytes of a PNG's rows into one.
+constexpr uint64_t MaxJpegPixels(size_t size) { return 512 * uint64_t{size}; }
+constexpr uint64_t MaxPngRowBytes(size_t size) { return 1032 * uint64_t{size}; }
+
 HRESULT DecodeDds(const uint8_t* data, size_t size, DecodedImage* out);
 HRESULT DecodeJpeg(const uint8_t* data, size_t size, DecodedImage* out);
 HRESULT DecodePng(const uint8_t* data, size_t size, DecodedImage* out);

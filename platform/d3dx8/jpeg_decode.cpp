@@ -1,8 +1,10 @@
-// JPEG through libjpeg (libjpeg-turbo).
+// JPEG through libjpeg (libjpeg-turbo). Its warnings are silent, but data that ends before the
+// image does is an error: libjpeg would make up the missing rows.
 #include <csetjmp>
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "platform/d3dx8/errors.h"
 #include "platform/d3dx8/image_formats.h"
@@ -19,7 +21,9 @@ void JpegErrorExit(j_common_ptr info) {
   std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
-void JpegSilence(j_common_ptr, int) {}
+void JpegWarning(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) info->err->error_exit(info);
+}
 
 // Kept free of objects with destructors, since a decoding error leaves by longjmp.
 bool DecodeJpegPixels(const uint8_t* data, size_t size, Surface* out) {
@@ -27,7 +31,7 @@ bool DecodeJpegPixels(const uint8_t* data, size_t size, Surface* out) {
   JpegError error;
   info.err = jpeg_std_error(&error.manager);
   error.manager.error_exit = JpegErrorExit;
-  error.manager.emit_message = JpegSilence;
+  error.manager.emit_message = JpegWarning;
   if (setjmp(error.jump)) {
     jpeg_destroy_decompress(&info);
     return false;
@@ -35,6 +39,10 @@ bool DecodeJpegPixels(const uint8_t* data, size_t size, Surface* out) {
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
+  if (uint64_t{info.image_width} * info.image_height > MaxJpegPixels(size)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
   info.out_color_space = JCS_EXT_BGRA;  // memory order of an ARGB word; alpha comes out as 255
   jpeg_start_decompress(&info);
   if (info.output_width == 0 || info.output_height == 0 || info.output_width > kMaxImageSide ||

@@ -45,6 +45,10 @@ bool DecodePngPixels(const uint8_t* data, size_t size, Surface* out, DWORD* form
   png_set_read_fn(png, &reader, ReadFromMemory);
   png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
   png_read_info(png, info);
+  if (uint64_t{png_get_image_height(png, info)} * (png_get_rowbytes(png, info) + 1) > MaxPngRowBytes(size)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
 
   const png_byte colourType = png_get_color_type(png, info);
   const bool alpha = (colourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);

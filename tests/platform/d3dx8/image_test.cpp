@@ -16,6 +16,7 @@
 #include <jpeglib.h>
 #include <png.h>
 #include <stb_image_write.h>
+#include <zlib.h>
 
 #include "platform/d3dx8/errors.h"
 #include "platform/d3dx8/image.h"
@@ -432,6 +433,35 @@ TEST(D3dx8Image, BadDataIsInvalidData) {
   Bytes filledJpeg = {0xff, 0xff};
   const Bytes jpeg = EncodeJpeg(16, 16, grey);
   filledJpeg.insert(filledJpeg.end(), jpeg.begin(), jpeg.end());
+  // A Huffman table of 258 codes, right after the start of image.
+  Bytes manyCodes = {0xff, 0xd8, 0xff, 0xc4, 0x01, 0x15, 0x00};
+  for (int i = 0; i < 14; ++i) manyCodes.push_back(0);
+  manyCodes.insert(manyCodes.end(), {3, 255});
+  manyCodes.insert(manyCodes.end(), 258, 0x11);
+  manyCodes.insert(manyCodes.end(), jpeg.begin() + 2, jpeg.end());
+  Bytes twoStarts = {0xff, 0xd8};
+  twoStarts.insert(twoStarts.end(), jpeg.begin(), jpeg.end());
+  const Bytes bmp = Encode("bmp", 3);
+  // Uncompressed true colour, 4 x 2 at 24 bits: 24 bytes of pixels, of which 20 are there.
+  Bytes shortTga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 2, 0, 24, 0};
+  shortTga.insert(shortTga.end(), 20, 0x80);
+  // Run-length encoded, 10000 x 10000 at 24 bits, and two bytes of pixels.
+  const Bytes hugeRleTga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10, 0x27, 0x10, 0x27, 24, 0, 0xff, 0};
+  // Headers that promise far more pixels than their data can hold.
+  Bytes hugeJpeg = jpeg;
+  for (size_t i = 2; i + 8 < hugeJpeg.size(); ++i)
+    if (hugeJpeg[i] == 0xff && hugeJpeg[i + 1] == 0xc0) {  // the frame: length, precision, height, width
+      hugeJpeg[i + 5] = hugeJpeg[i + 7] = 0x40;
+      hugeJpeg[i + 6] = hugeJpeg[i + 8] = 0x00;
+      break;
+    }
+  Bytes hugePng = Encode("png", 4);
+  hugePng[16] = hugePng[20] = 0x00;  // IHDR's width and height, big-endian, from 4 and 2 to 16384
+  hugePng[17] = hugePng[21] = 0x00;
+  hugePng[18] = hugePng[22] = 0x40;
+  hugePng[19] = hugePng[23] = 0x00;
+  const uLong headerCrc = crc32(0, &hugePng[12], 17);
+  for (int k = 0; k < 4; ++k) hugePng[29 + k] = static_cast<uint8_t>(headerCrc >> (24 - 8 * k));
   Bytes tgaWithoutImage = Encode("tga", 3);
   tgaWithoutImage[2] = 0;  // image type 0: no image data
   struct Case {
@@ -442,7 +472,16 @@ TEST(D3dx8Image, BadDataIsInvalidData) {
       {"PGM", Bytes(pgm.begin(), pgm.end())},
       {"Radiance HDR", hdr},
       {"JPEG after fill bytes", filledJpeg},
+      {"JPEG with a Huffman table of 258 codes", manyCodes},
+      {"JPEG with two starts of image", twoStarts},
       {"TGA header of no image", tgaWithoutImage},
+      {"TGA cut inside its pixels", shortTga},
+      {"run-length TGA too short for its size", hugeRleTga},
+      {"BMP cut inside its pixels", Bytes(bmp.begin(), bmp.end() - 4)},
+      {"DIB cut inside its pixels", Bytes(bmp.begin() + 14, bmp.end() - 4)},
+      {"JPEG cut in half", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2)},
+      {"JPEG of 16384 x 16384 in a few hundred bytes", hugeJpeg},
+      {"PNG of 16384 x 16384 in a few hundred bytes", hugePng},
       {"DIB header of 42 bytes", Concat({{42, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 16, 0, 3, 0, 0, 0}, Bytes(26, 0)})},
       {"DIB palette of 300", Concat({DibInfoHeader(1, 1, 8, 0, 300), Bytes(1300, 0)})},
       {"empty", {}},
