@@ -15,6 +15,7 @@
 #include "app/harness/hack_options.h"
 #include "app/harness/run_options.h"
 #include "app/room_saver.h"
+#include "platform/host.h"
 #include "platform/win32.h"
 
 namespace {
@@ -96,8 +97,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "velmora3d: '%s' does not go with -root or -window-id\n", args[0].c_str());
       return 2;
     }
-    if (!platform::win32::DisplayAvailable()) return RefuseWithoutDisplay("the xscreensaver hack");
-    if (!platform::win32::SetHostWindow(hack.root ? platform::win32::kRootWindow : hack.window)) {
+    if (!platform::host::DisplayAvailable()) return RefuseWithoutDisplay("the xscreensaver hack");
+    if (!platform::host::SetHostWindow(hack.root ? platform::host::kRootWindow : hack.window)) {
       std::fprintf(stderr, "velmora3d: there is no X window %s to draw into (is DISPLAY set?)\n",
                    hack.root ? "root" : std::to_string(hack.window).c_str());
       return 1;
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
   std::vector<const char*> saverArgs;
   saverArgs.push_back(argc > 0 ? argv[0] : "velmora3d");
   for (const std::string& arg : args) saverArgs.push_back(arg.c_str());
-  platform::win32::SetCommandLineFromArgv(static_cast<int>(saverArgs.size()), saverArgs.data());
+  platform::host::SetCommandLineFromArgv(static_cast<int>(saverArgs.size()), saverArgs.data());
 
   const bool headless = options.enabled || options.benchSeconds > 0.0;
   HWND unusedParent = nullptr;
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
                  options.enabled ? "--capture" : "--bench");
     return 2;
   }
-  if (!headless && WindowedRunName(mode) && !platform::win32::DisplayAvailable())
+  if (!headless && WindowedRunName(mode) && !platform::host::DisplayAvailable())
     return RefuseWithoutDisplay(WindowedRunName(mode));
 
   FrameCapture capture(options);

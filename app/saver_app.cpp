@@ -9,6 +9,7 @@
 #include "d3d/gamma.h"
 #include "model/texture_store.h"
 #include "platform/d3dx8.h"
+#include "platform/host.h"
 
 CSaverApp* g_saverApp = nullptr;
 
@@ -20,7 +21,7 @@ constexpr D3DCOLOR kBaseFrameColour = 0xFF0000FF;
 
 namespace {
 
-bool EndRequested() { return platform::win32::EndRequested(); }
+bool EndRequested() { return platform::host::EndRequested(); }
 
 void WriteToLog(void* log, const std::string& line) { static_cast<SaverLog*>(log)->Write(line); }
 
@@ -29,7 +30,7 @@ void WriteToLog(void* log, const std::string& line) { static_cast<SaverLog*>(log
 CSaverApp::CSaverApp() : settings(DefaultSettings()), enumeration(&log) {
   g_saverApp = this;
   // From the first moment on, SIGTERM, SIGINT and SIGHUP end the run through Shutdown.
-  platform::win32::CatchEndSignals();
+  platform::host::CatchEndSignals();
   SetTextureStoreLog(WriteToLog, &log);
   for (TextureRecord& glyph : glyphTextures) glyph.index = -1;
 }
@@ -58,7 +59,7 @@ void CSaverApp::Create(HINSTANCE moduleInstance) {
   // One saver at a time, and none while the configuration dialog is open; a host runs one
   // saver per monitor itself. The check and the saver's own windows are one step for
   // other processes, so two savers started at the same moment cannot both pass it.
-  platform::win32::LockWindowRecords();
+  platform::host::LockWindowRecords();
   if (!runOptions.hosted &&
       (FindWindowA(kSaverWindowClass, nullptr) != nullptr || FindWindowA(nullptr, kConfigDialogTitle) != nullptr)) {
     canRun = false;
@@ -72,7 +73,7 @@ void CSaverApp::Create(HINSTANCE moduleInstance) {
     if (FAILED(CreateSaverWindows())) log.Write("Cannot create Saver Window!");
     log.Write("Create Saver Window complete");
   }
-  platform::win32::UnlockWindowRecords();
+  platform::host::UnlockWindowRecords();
   if (!canRun || EndRequested()) return;
 
   // A preview without its window (no parent handle, or a parent that has

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/saver_app.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ void CSaverApp::ShowConfigDialog() {
       DialogBoxParamA(instance, MAKEINTRESOURCEA(kConfigDialogId), mainWindow, ConfigDialogTrampoline, 0);
   mainWindow = nullptr;
   if (result != -1) return;
-  const std::string file = platform::win32::UserSettingsLocation();
+  const std::string file = platform::host::UserSettingsLocation();
   if (GetLastError() == ERROR_REQUIRES_INTERACTIVE_WINDOWSTATION)
     std::fprintf(stderr, "velmora3d: the configuration dialog needs a desktop session; the settings are in %s\n",
                  file.c_str());

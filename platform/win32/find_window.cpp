@@ -19,10 +19,9 @@
 #include <thread>
 
 #include "platform/win32/backends.h"
+#include "platform/host.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/find_window_internal.h"
-#include "platform/win32/signals.h"
-#include "platform/win32/window_records.h"
 #include "platform/win32/window_table.h"
 
 namespace platform::win32 {
@@ -106,7 +105,7 @@ int TakeRecordLock(const std::string& dir) {
   const int fd = open((dir + "/instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return -1;
   for (int waited = 0; flock(fd, LOCK_EX | LOCK_NB) != 0; waited += 5) {
-    if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= 5000 || EndRequested()) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= 5000 || host::EndRequested()) {
       close(fd);
       return -1;
     }
@@ -153,18 +152,6 @@ std::string WindowRecordDirectory() {
   return UsableDirectory(dir) ? dir : std::string();
 }
 
-void LockWindowRecords() {
-  std::lock_guard guard(g_lockMutex);
-  const std::string dir = WindowRecordDirectory();
-  if (g_lockFd < 0 && !dir.empty()) g_lockFd = TakeRecordLock(dir);
-}
-
-void UnlockWindowRecords() {
-  std::lock_guard guard(g_lockMutex);
-  if (g_lockFd >= 0) close(g_lockFd);
-  g_lockFd = -1;
-}
-
 void PublishWindow(const WindowRecord& w) {
   if (w.backend && w.backend->findable && !w.backend->findable(w)) return;
   std::string dir = WindowRecordDirectory();
@@ -198,6 +185,18 @@ void UnpublishWindow(const WindowRecord& w) {
 }  // namespace platform::win32
 
 using namespace platform::win32;
+
+void platform::host::LockWindowRecords() {
+  std::lock_guard guard(g_lockMutex);
+  const std::string dir = WindowRecordDirectory();
+  if (g_lockFd < 0 && !dir.empty()) g_lockFd = TakeRecordLock(dir);
+}
+
+void platform::host::UnlockWindowRecords() {
+  std::lock_guard guard(g_lockMutex);
+  if (g_lockFd >= 0) close(g_lockFd);
+  g_lockFd = -1;
+}
 
 HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
   if (lpClassName && !*lpClassName) lpClassName = nullptr;

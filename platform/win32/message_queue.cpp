@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/host.h"
 #include "platform/win32/backends.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/input.h"
-#include "platform/win32/signals.h"
 #include "platform/win32/system.h"
 #include "platform/win32/time.h"
 #include "platform/win32/timer_internal.h"
@@ -63,7 +63,7 @@ bool Peek(MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
   bool found = false;
   {
     std::lock_guard lock(q.mutex);
-    if (EndRequested() && !q.endSignalSeen) {
+    if (host::EndRequested() && !q.endSignalSeen) {
       // An end signal quits each thread's loop once, as PostQuitMessage(0) would.
       q.endSignalSeen = true;
       q.quitPosted = true;

@@ -29,10 +29,10 @@
 #include <mutex>
 #include <set>
 
+#include "platform/host.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/registry_file.h"
-#include "platform/win32/signals.h"
 
 namespace platform::win32 {
 namespace {
@@ -158,7 +158,7 @@ LONG Load(const std::string& dir) {
   std::string identity = path + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
                          std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
   // A run that is ending has no use for a large file read again.
-  if (EndRequested()) return ERROR_CANCELLED;
+  if (host::EndRequested()) return ERROR_CANCELLED;
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return ERROR_ACCESS_DENIED;
   std::string text;
@@ -426,8 +426,4 @@ LSTATUS WINAPI RegCloseKey(HKEY hKey) {
   return g_open.erase(reinterpret_cast<uintptr_t>(hKey)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
-namespace platform::win32 {
-
-std::string UserSettingsLocation() { return ConfigDirectory() + "/user.reg"; }
-
-}  // namespace platform::win32
+std::string platform::host::UserSettingsLocation() { return ConfigDirectory() + "/user.reg"; }

@@ -1,8 +1,6 @@
 // The registry: keys and values of the current user, kept in a .reg text file.
 #pragma once
 
-#include <string>
-
 #include "platform/win32/types.h"
 
 #define HKEY_CLASSES_ROOT (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(0x80000000))))
@@ -52,8 +50,3 @@ LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWO
                               DWORD cbData);
 LSTATUS WINAPI RegFlushKey(HKEY hKey);
 LSTATUS WINAPI RegCloseKey(HKEY hKey);
-
-namespace platform::win32 {
-// Where the current user's keys are kept (the file), for messages to the user.
-std::string UserSettingsLocation();
-}  // namespace platform::win32

@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "platform/win32/registry.h"
-#include "platform/win32/signals.h"
+#include "platform/host.h"
 
 namespace platform::win32 {
 namespace {
@@ -241,7 +241,7 @@ bool ParseRegistry(const std::string& input, RegistryDocument* doc, RegistryPars
   };
   while (getline(raw)) {
     ++lineNo;
-    if (lineNo % kLinesBetweenSignalChecks == 0 && EndRequested()) {
+    if (lineNo % kLinesBetweenSignalChecks == 0 && host::EndRequested()) {
       error->interrupted = true;
       return fail(lineNo, "stopped by a signal");
     }

@@ -1,10 +1,11 @@
-#include "platform/win32/signals.h"
-
+// The end signals of a Unix session, recorded for the message queues and long start-up steps.
 #include <signal.h>
 
 #include <atomic>
 
-namespace platform::win32 {
+#include "platform/host.h"
+
+namespace platform::host {
 namespace {
 
 // Lock-free atomics are the only shared state a signal handler may touch.
@@ -38,4 +39,4 @@ void CatchEndSignals() {
 
 bool EndRequested() { return g_endSignal.load(std::memory_order_relaxed) != 0; }
 
-}  // namespace platform::win32
+}  // namespace platform::host

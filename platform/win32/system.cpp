@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/host.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/system.h"
 
@@ -60,7 +61,7 @@ LPSTR WINAPI GetCommandLineA() {
   return g_commandLine.data();
 }
 
-void platform::win32::SetCommandLineFromArgv(int argc, const char* const* argv) {
+void platform::host::SetCommandLineFromArgv(int argc, const char* const* argv) {
   std::string line;
   for (int i = 0; i < argc; ++i) {
     if (i) line += ' ';
@@ -70,7 +71,7 @@ void platform::win32::SetCommandLineFromArgv(int argc, const char* const* argv) 
   g_commandLine = line;
 }
 
-bool platform::win32::DisplayAvailable() {
+bool platform::host::DisplayAvailable() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
     const char* value = std::getenv(name);
     if (value && *value) return true;

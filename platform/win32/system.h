@@ -32,19 +32,3 @@ BOOL WINAPI SystemParametersInfoA(UINT uiAction, UINT uiParam, PVOID pvParam, UI
 
 DWORD WINAPI GetCurrentProcessId();
 DWORD WINAPI GetCurrentThreadId();
-
-namespace platform::win32 {
-// Builds the string GetCommandLineA returns from main()'s arguments.
-void SetCommandLineFromArgv(int argc, const char* const* argv);
-
-// Whether windows can be shown at all: an X or Wayland display is named (DISPLAY,
-// WAYLAND_DISPLAY), or SDL_VIDEODRIVER picks a video driver (offscreen needs no display).
-bool DisplayAvailable();
-
-// The X window the next top-level window draws into instead of a window of its own, as a
-// screen-saver host (xscreensaver) asks: kRootWindow for the screen's root. The window
-// takes the host's size and follows its resizes; it is never moved, renamed or mapped, and
-// other programs do not see it as a saver window. False when there is no such X window.
-inline constexpr unsigned long kRootWindow = 0;
-bool SetHostWindow(unsigned long xWindow);
-}  // namespace platform::win32

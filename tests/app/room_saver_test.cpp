@@ -14,6 +14,7 @@
 #include "app/harness/frame_trace.h"
 #include "app/room_saver.h"
 #include "platform/d3d8/test_hooks.h"
+#include "platform/host.h"
 #include "tests/app/saver_test_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -45,7 +46,7 @@ class RoomSaverTest : public testing::Test {
   void SetUp() override {
     UseOwnRuntimeDirectory();
     const char* argv[] = {"velmora3d", "/t"};
-    platform::win32::SetCommandLineFromArgv(2, argv);
+    platform::host::SetCommandLineFromArgv(2, argv);
     saver.SetRunOptions(run);
     saver.Create(GetModuleHandleA(nullptr));
     ASSERT_TRUE(saver.CanRun());

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/saver_app.h"
+#include "platform/host.h"
 #include "platform/win32.h"
 #include "tests/support/temp_dir.h"
 
@@ -47,7 +48,7 @@ class TestSaver : public CSaverApp {
   void CreateFor(const std::string& saverSwitch) {
     UseOwnRuntimeDirectory();
     const char* argv[] = {"velmora3d", saverSwitch.c_str()};
-    platform::win32::SetCommandLineFromArgv(saverSwitch.empty() ? 1 : 2, argv);
+    platform::host::SetCommandLineFromArgv(saverSwitch.empty() ? 1 : 2, argv);
     Create(GetModuleHandleA(nullptr));
   }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/host.h"
 #include "platform/win32/backends.h"
 #include "platform/win32/backends/sdl_bridge.h"
 #include "platform/win32/backends/sdl_video.h"
@@ -530,7 +531,7 @@ WindowActivity GetWindowActivity(HWND hwnd) {
 
 using namespace platform::win32;
 
-bool platform::win32::SetHostWindow(unsigned long xWindow) {
+bool platform::host::SetHostWindow(unsigned long xWindow) {
   if (xWindow == kRootWindow) xWindow = X11RootWindow();
   int width = 0, height = 0;
   if (xWindow == 0 || !ForeignWindowSize(xWindow, &width, &height)) return false;

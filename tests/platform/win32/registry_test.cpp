@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/host.h"
 #include "platform/win32.h"
 
 namespace {
@@ -297,7 +298,7 @@ TEST_F(Registry, AnEndSignalStopsParsingWithoutCallingTheFileDamaged) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    platform::win32::CatchEndSignals();
+    platform::host::CatchEndSignals();
     raise(SIGTERM);
     HKEY key = nullptr;
     _exit(RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) == ERROR_CANCELLED ? 0 : 1);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/win32.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST(System, CommandLineIsRebuiltWindowsStyle) {
       {{"velmora3d"}, "\"velmora3d\""},
   };
   for (const auto& c : cases) {
-    platform::win32::SetCommandLineFromArgv(static_cast<int>(c.argv.size()), c.argv.data());
+    platform::host::SetCommandLineFromArgv(static_cast<int>(c.argv.size()), c.argv.data());
     EXPECT_STREQ(GetCommandLineA(), c.expected);
   }
 }
