@@ -64,11 +64,6 @@ std::shared_ptr<MessageQueue> CurrentQueue() {
   return t_queue;
 }
 
-void WakeQueue(MessageQueue& queue) {
-  std::lock_guard lock(queue.mutex);
-  queue.wake.notify_all();
-}
-
 RECT ClientRect(const WindowRecord& w) {
   const RECT& r = w.windowRect;
   LONG width = std::max<LONG>(0, r.right - r.left - w.insets.left - w.insets.right);

@@ -55,8 +55,6 @@ struct MessageQueue {
 
 // The calling thread's queue, made on first use.
 std::shared_ptr<MessageQueue> CurrentQueue();
-// Wakes a thread waiting for its queue (WaitMessage).
-void WakeQueue(MessageQueue& queue);
 
 // A back end's own data for one of its windows (the native window and what goes with it),
 // opaque to the core: the back end derives from it and hangs it on the record in `create`.
