@@ -114,6 +114,8 @@ HRESULT CRoomSaver::LoadScene(IDirect3DDevice8* target) {
   ChooseTrack();
   if (trackPlayer.TrackCount() > 0) trackPlayer.Start(currentTrack);
   scene->InitDeviceObjects(target);
+  // While the loading picture still shows: the first room frame has its fires burning.
+  scene->StartWarm();
   if (FrameBench* bench = runOptions.bench) {
     bench->AttachDevice(target);
     scene->SetPassProfile(bench->Profile());

@@ -112,6 +112,18 @@ HRESULT CRoomScene::FrameMove(float dt) {
   return 0;
 }
 
+void CRoomScene::StartWarm() {
+  // A frame's step at the usual rate. Flames live up to 2.5 s and puffs 4.1 s; the cloth
+  // takes some 18 s to sag from its modelled pose to where the draught holds it.
+  constexpr float kStep = 1.0f / 30.0f;
+  constexpr int kFireSteps = 150, kClothSteps = 540;
+  for (int i = 0; i < kFireSteps; ++i) {
+    torches->FrameMove(kStep);
+    for (CParticleSystem& plume : smoke) plume.FrameMove(kStep);
+  }
+  for (int i = 0; i < kClothSteps; ++i) banner->FrameMove(kStep);
+}
+
 unsigned CRoomScene::ParticleCount() const {
   return torches->CountParticles() + smoke[0].CountAlive() + smoke[1].CountAlive();
 }

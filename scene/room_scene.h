@@ -69,6 +69,11 @@ class CRoomScene {
   HRESULT InitDeviceObjects(IDirect3DDevice8* device);
   // dt in seconds, already capped at 0.2 and never 0.
   HRESULT FrameMove(float dt);
+  // Before the first frame, once the device objects exist: the flames, the smoke and the
+  // banner are advanced until they look as they do in a running room (the fires and puffs
+  // over their whole lives, the cloth hung out), so that the room does not start cold.
+  // The scene clock, the model's animation and the light maps are not moved.
+  void StartWarm();
   // Draws the room; between BeginScene and EndScene, after the clear.
   HRESULT Render();
   HRESULT DeleteDeviceObjects();

@@ -169,6 +169,34 @@ TEST_F(SeededRoomSaverTest, EveryFrameDrawsTheRoomAsTheFirstDid) {
   }
 }
 
+// The banner's lowest point below its modelled bottom, in parts of its height.
+float BannerSag(const CRoomScene& scene) {
+  const float* box = scene.Banner().Banners().front()->GetMeshBox();
+  float lowest = box[4];
+  for (const ClothParticle& p : scene.Banner().Cloth().particles) lowest = std::min(lowest, p.position.y);
+  return (box[1] - lowest) / (box[4] - box[1]);
+}
+
+// The room starts warm: before the first frame the fires burn and smoke, and the banner
+// hangs where the draught holds it (from its modelled pose it would sag a quarter of its
+// height over the first 18 s).
+TEST_F(RoomSaverTest, TheFirstFrameShowsBurningFiresAndASettledBanner) {
+  const CRoomScene& scene = *saver.Scene();
+  const CFlame& flame = scene.Torches().GetFlame();
+  EXPECT_GT(flame.Main().CountAlive(), 50u);
+  EXPECT_GT(flame.Core().CountAlive(), 5u);
+  EXPECT_GT(scene.Smoke(0).CountAlive(), 10u);
+  EXPECT_GT(scene.Smoke(1).CountAlive(), 10u);
+
+  ASSERT_FALSE(scene.Banner().Banners().empty());
+  const float first = BannerSag(scene);
+  EXPECT_GT(first, 0.1f);
+  for (int frame = 0; frame < 360; ++frame) {
+    saver.StepFrame(saver.Device(), 1.0 / 30.0);
+    ASSERT_NEAR(BannerSag(scene), first, 0.03f) << "at frame " << frame;
+  }
+}
+
 // 100 losses and resets: every reset succeeds (nothing of the default pool is left
 // behind), memory does not grow, and the frame after each draws the room.
 TEST_F(RoomSaverTest, DeviceLossAndResetDuringTheRoom) {
