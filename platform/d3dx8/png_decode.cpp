@@ -44,6 +44,9 @@ bool DecodePngPixels(const uint8_t* data, size_t size, Surface* out, DWORD* form
   }
   png_set_read_fn(png, &reader, ReadFromMemory);
   png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+  // Only the chunks that make the pixels are read; text, profiles and the rest are skipped
+  // unread, so that no length they give becomes an allocation.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(png, info);
   if (uint64_t{png_get_image_height(png, info)} * (png_get_rowbytes(png, info) + 1) > MaxPngRowBytes(size)) {
     png_destroy_read_struct(&png, &info, nullptr);

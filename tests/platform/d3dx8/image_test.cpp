@@ -462,6 +462,10 @@ TEST(D3dx8Image, BadDataIsInvalidData) {
   hugePng[19] = hugePng[23] = 0x00;
   const uLong headerCrc = crc32(0, &hugePng[12], 17);
   for (int k = 0; k < 4; ++k) hugePng[29 + k] = static_cast<uint8_t>(headerCrc >> (24 - 8 * k));
+  // A text chunk of 1.8 GB announced after the header of a real PNG.
+  const Bytes smallPng = Encode("png", 4);
+  Bytes hugeText(smallPng.begin(), smallPng.begin() + 33);
+  hugeText.insert(hugeText.end(), {0x6f, 0x00, 0x00, 0x25, 't', 'E', 'X', 't', 'N', 'D', 0xff, 0xff});
   Bytes tgaWithoutImage = Encode("tga", 3);
   tgaWithoutImage[2] = 0;  // image type 0: no image data
   struct Case {
@@ -482,6 +486,7 @@ TEST(D3dx8Image, BadDataIsInvalidData) {
       {"JPEG cut in half", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2)},
       {"JPEG of 16384 x 16384 in a few hundred bytes", hugeJpeg},
       {"PNG of 16384 x 16384 in a few hundred bytes", hugePng},
+      {"PNG whose text chunk claims 1.8 GB", hugeText},
       {"DIB header of 42 bytes", Concat({{42, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 16, 0, 3, 0, 0, 0}, Bytes(26, 0)})},
       {"DIB palette of 300", Concat({DibInfoHeader(1, 1, 8, 0, 300), Bytes(1300, 0)})},
       {"empty", {}},
