@@ -161,7 +161,7 @@ Mesh BuildLightHole() {
 
 Mesh BuildCage() {
   MeshBuilder b;
-  b.AddMaterial(MetalMaterial("bars.jpg", {0.55f, 0.55f, 0.6f, 1}));
+  b.AddMaterial(MetalMaterial("bars.jpg", Shade(kSteelMetal, 0.7f)));
   const float o = kOculus, y0 = kDomeTop + 2, y1 = kDomeTop + 7, s = 1 / 30.f;
   for (int i = 0; i <= 6; ++i) {
     float p = -o + 2 * o * i / 6;

@@ -10,14 +10,12 @@ namespace roomgen {
 
 namespace {
 
-const Color kIron{0.45f, 0.43f, 0.42f, 1};
-const Color kGoldTint{0.92f, 0.76f, 0.46f, 1};
 
 }  // namespace
 
 Mesh BuildTorch(float angle) {
   MeshBuilder b;
-  b.AddMaterial(MetalMaterial("torch.jpg", kIron));
+  b.AddMaterial(MetalMaterial("torch.jpg", kIronMetal));
   uint32_t wood = b.AddMaterial(TexturedMaterial("torch.jpg", {0.8f, 0.7f, 0.6f, 1}));
   b.SetTransform(Mat4::RotationY(angle));
   const float s = 1 / 20.f;
@@ -58,7 +56,7 @@ void TorchFlamePoints(const Mesh& torch, Vec3 t, Vec3 centre, Vec3 out[2]) {
 
 Mesh BuildFireLogs(float angle) {
   MeshBuilder b;
-  b.AddMaterial(MetalMaterial("torch.jpg", {0.3f, 0.28f, 0.27f, 1}));
+  b.AddMaterial(MetalMaterial("torch.jpg", Shade(kIronMetal, 0.7f)));
   uint32_t log = b.AddMaterial(TexturedMaterial("torch.jpg", {0.55f, 0.4f, 0.3f, 1}));
   b.SetTransform(Mat4::RotationY(angle));
   const float s = 1 / 20.f;
@@ -130,7 +128,7 @@ Mesh BuildChest(bool open, bool ironBound) {
   MeshBuilder b;
   const char* tex = ironBound ? "chest_t2.jpg" : "chest.jpg";
   b.AddMaterial(TexturedMaterial(tex));
-  uint32_t iron = b.AddMaterial(MetalMaterial(tex, kIron));
+  uint32_t iron = b.AddMaterial(MetalMaterial(tex, kIronMetal));
   const float s = 1 / 70.f, hx = 36, hz = 22, hy = 34;
   size_t first = b.VertexCount();
   b.Box({-hx, 0, -hz}, {hx, hy, hz}, s, open ? 8 : 0);
@@ -205,7 +203,7 @@ Mesh BuildBigShield(const char* texture, float k) {
 
 Mesh BuildSword(float len) {
   MeshBuilder b;
-  b.AddMaterial(MetalMaterial("sword.jpg", {0.9f, 0.9f, 0.95f, 1}));
+  b.AddMaterial(MetalMaterial("sword.jpg", kSteelMetal));
   // The texture: polished steel along u in its upper part (v 0..0.6), a gilt band
   // (v about 0.72) and the leather grip (v 0.8..1).
   // Blade along +x from the guard; a low diamond section.
@@ -258,7 +256,7 @@ Mesh BuildCrossedSwords() {
 
 Mesh BuildCup(float k, int style) {
   MeshBuilder b;
-  b.AddMaterial(MetalMaterial("cup.jpg", kGoldTint));
+  b.AddMaterial(MetalMaterial("cup.jpg", kGoldMetal));
   std::vector<Vec2> p;
   if (style == 0)
     p = {{0, 0}, {8, 0}, {8, 1.5f}, {2.4f, 4}, {1.8f, 13}, {3, 15}, {7.5f, 19}, {9.5f, 26}, {10, 31},
@@ -272,7 +270,7 @@ Mesh BuildCup(float k, int style) {
 
 Mesh BuildCrown() {
   MeshBuilder b;
-  b.AddMaterial(MetalMaterial("crown.jpg", kGoldTint));
+  b.AddMaterial(MetalMaterial("crown.jpg", kGoldMetal));
   uint32_t gem = b.AddMaterial(GemMaterial("giantgem.dds", {0.9f, 0.2f, 0.2f, 1}));
   b.Lathe({{13, 0}, {15, 0}, {15.5f, 3}, {15, 9}, {16, 11}, {14.5f, 11}, {13.5f, 9}, {13, 1}}, 20, 1 / 12.f, 3);
   const int spikes = 8;
@@ -304,7 +302,7 @@ Mesh BuildCrown() {
 
 Mesh BuildPlate() {
   MeshBuilder b;
-  b.AddMaterial(MetalMaterial("golden_plate.jpg", kGoldTint));
+  b.AddMaterial(MetalMaterial("golden_plate.jpg", kGoldMetal));
   const float r = 42;
   // Dish modelled with its face towards -z.
   b.SetTransform(Mat4::RotationX(-kPi / 2));
@@ -317,7 +315,7 @@ Mesh BuildPlate() {
 Mesh BuildPlateBase() {
   MeshBuilder b;
   b.AddMaterial(TexturedMaterial("decor1.jpg"));
-  uint32_t gold = b.AddMaterial(MetalMaterial("golden_plate.jpg", kGoldTint));
+  uint32_t gold = b.AddMaterial(MetalMaterial("golden_plate.jpg", kGoldMetal));
   b.Lathe({{0, 0}, {24, 0}, {24, 8}, {18, 12}, {11, 16}, {9, 60}, {13, 66}, {22, 72}, {22, 78}, {0, 78}}, 16,
           1 / 40.f, 2);
   b.Use(gold);
@@ -337,7 +335,7 @@ Mesh BuildPedestal(float h) {
 
 Mesh BuildBrazier(float top) {
   MeshBuilder b;
-  b.AddMaterial(MetalMaterial("torch.jpg", {0.4f, 0.36f, 0.32f, 1}));
+  b.AddMaterial(MetalMaterial("torch.jpg", Shade(kIronMetal, 0.9f)));
   // Embers: glowing coals (the coin picture's dark gaps read as their cracks) among
   // coals crusted over with ash, which only smoulder.
   Material glowing = TexturedMaterial("Gold2.jpg", {0.1f, 0.04f, 0.02f, 1}, 10, {0, 0, 0, 1});

@@ -205,8 +205,8 @@ Mesh BuildGem(const char* texture, Color tint) {
 
 Mesh BuildKnight() {
   MeshBuilder b;
-  b.AddMaterial(MetalMaterial("knight.jpg", {0.6f, 0.6f, 0.66f, 1}));
-  uint32_t mail = b.AddMaterial(MetalMaterial("knight2.jpg", {0.5f, 0.5f, 0.55f, 1}));
+  b.AddMaterial(MetalMaterial("knight.jpg", Shade(kSteelMetal, 0.8f)));
+  uint32_t mail = b.AddMaterial(MetalMaterial("knight2.jpg", Shade(kSteelMetal, 0.66f)));
   uint32_t dark = b.AddMaterial(TexturedMaterial("knight2.jpg", {0.12f, 0.1f, 0.1f, 1}));
   // Lying on his back: body axis along +x (head at +x), front up (+y), left side +z.
   auto tube = [&](std::vector<Vec3> path, std::vector<float> radius) { b.Tube(path, radius, 10, 1 / 25.f); };
