@@ -86,6 +86,14 @@ bool Flat(const CameraTrack& track, int segment) {
   return samePoints || !(track.segmentLength[segment] > 0.0f) || !std::isfinite(track.segmentLength[segment]);
 }
 
+// The first segment whose joint speeds are too far apart for their difference to be a
+// float (say +3e38 and -3e38): the speed between them cannot be interpolated. -1 if none.
+int SpeedsApart(const CameraTrack& track) {
+  for (int s = 0; 3 * s + 3 < track.pointCount; ++s)
+    if (!std::isfinite(track.points[3 * s + 3].speed - track.points[3 * s].speed)) return s;
+  return -1;
+}
+
 }  // namespace
 
 std::vector<std::string> CTrackPlayer::Load(const char* name, const unsigned char* bytes, std::size_t size) {
@@ -146,6 +154,11 @@ std::vector<std::string> CTrackPlayer::Load(const char* name, const unsigned cha
     track.pointCount = pointCount;
     if (!AllFinite(track)) {
       report(label + " holds a value that is not a finite number; dropped");
+      continue;
+    }
+    if (const int apart = SpeedsApart(track); apart >= 0) {
+      report(label + ": the joint speeds of segment " + std::to_string(apart) +
+             " are too far apart to interpolate; dropped");
       continue;
     }
     current = trackCount;

@@ -116,7 +116,9 @@ int CTrackPlayer::Advance(float dt) {
     const CameraTrack& track = tracks[current];
     const float startSpeed = track.points[3 * segment].speed;
     const float endSpeed = track.points[3 * segment + 3].speed;
-    speed = startSpeed + (endSpeed - startSpeed) * covered / track.segmentLength[segment];
+    // The share of the segment covered, in [0, 1], scales the difference, so the speed
+    // stays between the joints' speeds.
+    speed = startSpeed + (endSpeed - startSpeed) * (covered / track.segmentLength[segment]);
     if (speed < kMinSpeed) speed = kMinSpeed;
     covered += dt * speed;
 

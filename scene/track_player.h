@@ -41,7 +41,8 @@ class CTrackPlayer {
   // Parses a "Cam_Tracks.bin" image of `size` bytes and builds every kept track's
   // segments. Tracks the player cannot fly are dropped and the rest keep their file order:
   // tracks beyond the 50th, tracks of more than 150 or fewer than 4 points, tracks with a
-  // segment of no length or a value that is not a finite number, and everything from the
+  // segment of no length, a value that is not a finite number or joint speeds too far apart
+  // to interpolate between (their difference overflows), and everything from the
   // point where the data ends early. Returns one line for each thing dropped, beginning
   // with `name`, for the caller's log and standard error; empty when all was loaded.
   std::vector<std::string> Load(const char* name, const unsigned char* bytes, std::size_t size);

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "tests/scene/track_file_builder.h"
+#include "tests/support/vectors.h"
 
 namespace {
 
@@ -210,6 +213,10 @@ TEST(TrackPlayer, LoadDropsWhatCannotBeFlown) {
   for (int i = 4; i < 7; ++i) secondFlat[i] = secondFlat[3];
   std::vector<TestPoint> notFinite = good;
   notFinite[2].y = std::nanf("");
+  // Each speed is a float, their difference is not: the interpolation would give NaN.
+  std::vector<TestPoint> speedsApart = seven;
+  speedsApart[3].speed = 3e38f;
+  speedsApart[6].speed = -3e38f;
 
   struct Case {
     const char* name;
@@ -228,6 +235,8 @@ TEST(TrackPlayer, LoadDropsWhatCannotBeFlown) {
   cases.push_back({"zero-length segment", file(2).Track(flat).Track(good), {4}, "segment 0 has no length"});
   cases.push_back({"later zero-length segment", file(2).Track(secondFlat).Track(good), {4}, "segment 1"});
   cases.push_back({"not a number", file(2).Track(notFinite).Track(seven), {7}, "not a finite number"});
+  cases.push_back({"joint speeds apart", file(2).Track(good).Track(speedsApart), {4},
+                   "track 1: the joint speeds of segment 1 are too far apart"});
   cases.push_back({"ends inside a point", file(3).Track(good).Track(7, good), {4}, "ends inside track 1"});
   cases.push_back({"ends in a header", file(2).Track(good), {4}, "ends inside track 1"});
   cases.push_back({"negative count", file(-1).Track(good), {}, "declares -1 tracks"});
@@ -265,3 +274,18 @@ TEST(TrackPlayer, AdvanceWithoutTracksDoesNothing) {
   EXPECT_EQ(player->Eye(), D3DXVECTOR3(0, 0, 0));
   EXPECT_EQ(player->Finished(), 0);
 }
+
+// The file fuzzing found: one segment from +3e38 to -3e38 units per second. Loaded as it
+// was, the first step's speed was NaN, the eye froze and the track never finished.
+TEST(TrackPlayer, OppositeHugeSpeedsFromTheVectorsAreDropped) {
+  VELMORA_REQUIRE_VECTORS(vectors);
+  std::ifstream in(vectors / "fuzz" / "tracks_opposite_huge_speeds.bin", std::ios::binary);
+  ASSERT_TRUE(in);
+  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  auto player = std::make_unique<CTrackPlayer>();
+  const std::vector<std::string> messages = player->Load("Cam_Tracks.bin", bytes.data(), bytes.size());
+  EXPECT_EQ(player->TrackCount(), 0);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("too far apart to interpolate"), std::string::npos) << messages[0];
+}
+
