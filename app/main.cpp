@@ -136,9 +136,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "velmora3d: %s\n", capture.Error().c_str());
       return 1;
     }
-    if (capture.EarlierFramesRemoved() > 0)
-      std::printf("velmora3d: removed %d frames of an earlier capture from %s\n", capture.EarlierFramesRemoved(),
-                  options.directory.c_str());
     FrameTimer::Instance().SetFixedStep(options.frameStep);
     run.capture = &capture;
   }
@@ -182,9 +179,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmora3d: capture not run: another saver window or the configuration dialog is open\n");
     return 1;
   }
+  if (capture.EarlierFramesRemoved() > 0)
+    std::printf("velmora3d: removed %d frames of an earlier capture from %s\n", capture.EarlierFramesRemoved(),
+                options.directory.c_str());
   if (capture.Failed() || capture.FramesTaken() < options.frames) {
     std::fprintf(stderr, "velmora3d: capture stopped after %d of %d frames: %s\n", capture.FramesTaken(),
                  options.frames, capture.Failed() ? capture.Error().c_str() : "the saver ended early");
+    return 1;
+  }
+  if (!capture.FramesKept()) {
+    std::fprintf(stderr, "velmora3d: capture failed: %s\n", capture.Error().c_str());
     return 1;
   }
   std::printf("velmora3d: wrote %d frames to %s\n", capture.FramesWritten(), options.directory.c_str());

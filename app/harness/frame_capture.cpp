@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <new>
 #include <system_error>
 
 #include <stb_image_write.h>
@@ -27,13 +29,46 @@ std::string WriteErrorText(DWORD code) {
     case ERROR_DISK_FULL: return "the disk is full";
     case ERROR_FILE_EXISTS: return "a file of that name appeared in the folder, and is left alone";
     case ERROR_ACCESS_DENIED: return "access denied";
+    // The folder is there (the capture made or found it) yet refuses new names: a system
+    // folder such as /proc, or one removed during the run.
+    case ERROR_FILE_NOT_FOUND: return "the folder does not take new files (a system folder, or one removed meanwhile)";
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return "out of memory";
     default: return "error " + std::to_string(code);
   }
 }
 
+// The PNG encoder is C: nothing may be thrown through it.
+struct EncodedPng {
+  std::vector<unsigned char> bytes;
+  bool outOfMemory = false;
+};
+
 void AppendBytes(void* context, void* data, int size) {
-  auto* out = static_cast<std::vector<unsigned char>*>(context);
-  out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+  auto* out = static_cast<EncodedPng*>(context);
+  try {
+    out->bytes.insert(out->bytes.end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+  } catch (const std::bad_alloc&) {
+    out->outOfMemory = true;
+  }
+}
+
+// FNV-1a: tells a frame from what may have replaced it.
+std::uint64_t Hash(const unsigned char* data, std::size_t size) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 0x100000001b3ull;
+  return hash;
+}
+
+bool SameFile(const std::string& path, std::uint64_t size, std::uint64_t hash) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> bytes;
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return in && bytes.size() == size && Hash(bytes.data(), bytes.size()) == hash;
 }
 
 bool ParseInt(const std::string& text, long long minimum, long long maximum, long long* value) {
@@ -197,6 +232,23 @@ bool ParseCaptureOptions(std::vector<std::string>& args, CaptureOptions* options
 FrameCapture::FrameCapture(const CaptureOptions& captureOptions) : options(captureOptions) {}
 
 bool FrameCapture::Prepare() {
+  // The folder, or the nearest of its parents that exists, must be a folder.
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::absolute(options.directory, ec);
+  std::filesystem::path existing = folder;
+  std::error_code missing;  // a path under a file does not exist either
+  while (!ec && existing.has_parent_path() && existing.parent_path() != existing &&
+         !std::filesystem::exists(std::filesystem::symlink_status(existing, missing)))
+    existing = existing.parent_path();
+  if (ec || std::filesystem::is_directory(existing, ec)) return true;  // what else is wrong shows at the first frame
+  Fail("cannot create the folder '" + options.directory + "': " +
+       (existing == folder ? std::string("a file of that name is in the way")
+                           : "'" + existing.string() + "' is not a folder"));
+  return false;
+}
+
+bool FrameCapture::Begin() {
+  begun = true;
   std::error_code ec;
   std::filesystem::create_directories(options.directory, ec);
   if (ec || !std::filesystem::is_directory(options.directory)) {
@@ -205,18 +257,27 @@ bool FrameCapture::Prepare() {
     return false;
   }
   // Frames of an earlier, longer run would mix with this one's: they go first (links
-  // of those names too, never what they point to). Nothing else in the folder is touched.
+  // of those names too, never what they point to). Nothing else in the folder is touched,
+  // and nothing at all when a folder has a frame's name.
+  std::vector<std::filesystem::path> earlier;
   for (const auto& entry : std::filesystem::directory_iterator(options.directory, ec)) {
-    if (!IsFrameName(entry.path().filename().string()) || entry.is_directory(ec)) continue;
-    if (!std::filesystem::remove(entry.path(), ec)) {
-      Fail("cannot remove the earlier frame '" + entry.path().string() + "': " + ec.message());
+    if (!IsFrameName(entry.path().filename().string())) continue;
+    if (entry.is_directory(ec)) {
+      Fail("'" + entry.path().string() + "' is a folder with a frame's name: move it away or capture elsewhere");
       return false;
     }
-    ++removed;
+    earlier.push_back(entry.path());
   }
   if (ec) {
     Fail("cannot read the folder '" + options.directory + "': " + ec.message());
     return false;
+  }
+  for (const std::filesystem::path& path : earlier) {
+    if (!std::filesystem::remove(path, ec) && ec) {
+      Fail("cannot remove the earlier frame '" + path.string() + "': " + ec.message());
+      return false;
+    }
+    ++removed;
   }
   return true;
 }
@@ -228,12 +289,34 @@ void FrameCapture::Fail(const std::string& reason) {
 
 void FrameCapture::CaptureFrame(IDirect3DDevice8* device) {
   if (Finished()) return;
+  if (!begun && !Begin()) return;
   const int index = taken++;
   if (index % options.every != 0) return;
+  try {
+    WriteFrame(device, index);
+  } catch (const std::bad_alloc&) {
+    Fail("out of memory for a frame of " + std::to_string(options.width) + " x " + std::to_string(options.height) +
+         ": try a smaller --size");
+  }
+}
+
+bool FrameCapture::FramesKept() {
+  std::vector<std::string> changed;
+  for (const WrittenFrame& frame : frames)
+    if (!SameFile(frame.path, frame.size, frame.hash)) changed.push_back(frame.path);
+  if (changed.empty()) return true;
+  Fail(std::to_string(changed.size()) + " of the " + std::to_string(frames.size()) +
+       " frames written were removed or replaced while the capture ran (the first: '" + changed.front() +
+       "'); was another program writing into the folder?");
+  return false;
+}
+
+void FrameCapture::WriteFrame(IDirect3DDevice8* device, int index) {
   std::vector<unsigned char> rgba;
   UINT width = 0;
   UINT height = 0;
   const HRESULT read = ReadBackBuffer(device, &rgba, &width, &height);
+  if (read == E_OUTOFMEMORY) throw std::bad_alloc();
   if (FAILED(read)) {
     char code[16];
     std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(read));
@@ -243,12 +326,12 @@ void FrameCapture::CaptureFrame(IDirect3DDevice8* device) {
   char name[32];
   std::snprintf(name, sizeof name, "frame_%04d.png", index);
   const std::string path = (std::filesystem::path(options.directory) / name).string();
-  std::vector<unsigned char> png;
+  EncodedPng png;
+  // The encoder fails only when it cannot allocate.
   if (!stbi_write_png_to_func(AppendBytes, &png, static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
-                              static_cast<int>(width) * 4)) {
-    Fail("cannot encode '" + path + "'");
-    return;
-  }
+                              static_cast<int>(width) * 4) ||
+      png.outOfMemory)
+    throw std::bad_alloc();
   // A new file every time (CREATE_NEW): a link planted under the frame's name is not
   // followed, and every write is checked, so a full disk ends the capture.
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -257,13 +340,15 @@ void FrameCapture::CaptureFrame(IDirect3DDevice8* device) {
     return;
   }
   DWORD done = 0;
-  const bool ok = WriteFile(file, png.data(), static_cast<DWORD>(png.size()), &done, nullptr) && done == png.size();
+  const bool ok = WriteFile(file, png.bytes.data(), static_cast<DWORD>(png.bytes.size()), &done, nullptr) &&
+                  done == png.bytes.size();
   const DWORD code = ok ? ERROR_SUCCESS : GetLastError();
   if (!CloseHandle(file) || !ok) {
     DeleteFileA(path.c_str());
     Fail("cannot write '" + path + "': " + WriteErrorText(ok ? ERROR_WRITE_FAULT : code));
     return;
   }
+  frames.push_back({path, png.bytes.size(), Hash(png.bytes.data(), png.bytes.size())});
   ++written;
 }
 
@@ -278,6 +363,11 @@ HRESULT ReadBackBuffer(IDirect3DDevice8* device, std::vector<unsigned char>* rgb
   if (desc.Format != D3DFMT_R5G6B5 && desc.Format != D3DFMT_X8R8G8B8 && desc.Format != D3DFMT_A8R8G8B8) {
     backBuffer->Release();
     return E_NOTIMPL;
+  }
+  try {
+  } catch (const std::bad_alloc&) {
+    backBuffer->Release();
+    return E_OUTOFMEMORY;
   }
   hr = device->CreateImageSurface(desc.Width, desc.Height, desc.Format, &image);
   if (SUCCEEDED(hr)) hr = device->CopyRects(backBuffer, nullptr, 0, image, nullptr);

@@ -3,6 +3,7 @@
 // switches it shares with the benchmark.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,11 +35,17 @@ class FrameCapture {
  public:
   explicit FrameCapture(const CaptureOptions& options);
 
-  // Creates the output folder; false with the reason in Error().
+  // Checks, touching nothing, that the output folder is there or can be made; false with
+  // the reason in Error(). A run that does not get to its first frame (another saver is
+  // open, the device fails) leaves the folder as it was.
   bool Prepare();
   // Takes the next room frame: the device's back buffer is written when its index
-  // is a multiple of --every.
+  // is a multiple of --every. The first one makes the folder and removes the frames of
+  // an earlier capture from it.
   void CaptureFrame(IDirect3DDevice8* device);
+  // After the run: whether every frame written is still in the folder as written (no one
+  // removed or replaced it meanwhile); false with the names in Error().
+  bool FramesKept();
 
   bool Finished() const { return failed || taken >= options.frames; }
   bool Failed() const { return failed; }
@@ -50,14 +57,25 @@ class FrameCapture {
   const std::string& Error() const { return error; }
 
  private:
+  struct WrittenFrame {
+    std::string path;
+    std::uint64_t size;
+    std::uint64_t hash;
+  };
+
+  // Makes the folder and clears the earlier frames; false after Fail.
+  bool Begin();
+  void WriteFrame(IDirect3DDevice8* device, int index);
   void Fail(const std::string& reason);
 
   CaptureOptions options;
+  bool begun = false;
   int taken = 0;
   int written = 0;
   int removed = 0;
   bool failed = false;
   std::string error;
+  std::vector<WrittenFrame> frames;
 };
 
 // Reads a device's back buffer as tightly packed 8-bit RGBA rows, top row first.

@@ -18,6 +18,18 @@ using e2e::Sandbox;
 
 const std::string kExe = VELMORA_EXE;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 struct Image {
   int width = 0;
   int height = 0;
@@ -272,6 +284,59 @@ TEST(CaptureTest, EarlierFramesGoFirstLinksAreNotFollowedAndWriteErrorsFail) {
   EXPECT_NE(size.output.find("from 1 to 16384"), std::string::npos) << size.output;
 }
 
+// Folders a capture cannot use: each run ends with 1, one line naming the problem, and
+// leaves what was there alone.
+TEST(CaptureTest, FoldersThatCannotTakeFramesAreNamed) {
+  Sandbox box("capture_folders");
+  const auto taken = box.Dir() / "taken";
+  std::filesystem::create_directories(taken / "frame_0000.png");
+  std::ofstream(taken / "frame_0001.png") << "old";
+  const struct {
+    std::string folder;
+    const char* says;
+  } cases[] = {
+      {"/proc", "cannot write '/proc/frame_0000.png': the folder does not take new files"},
+      {taken.string(), "frame_0000.png' is a folder with a frame's name: move it away"},
+  };
+  for (const auto& c : cases) {
+    const auto result = box.Run(box.Env() + " " + Quote(kExe) + " /t --capture " + Quote(c.folder) + " --frames 1");
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_NE(result.output.find(c.says), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("appeared"), std::string::npos) << result.output;
+  }
+  EXPECT_EQ(e2e::ReadText(taken / "frame_0001.png"), "old");
+}
+
+// The largest frame in too little memory: the run says so instead of naming an error code.
+TEST(CaptureTest, AFrameTooLargeForMemorySaysOutOfMemory) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+  Sandbox box("capture_memory");
+  const auto result = box.Run("ulimit -v 5000000; " + box.Env() + " " + Quote(kExe) + " /t --capture " +
+                              Quote((box.Dir() / "frames").string()) + " --frames 1 --size 16384x16384");
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_NE(result.output.find("out of memory"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("0x8007000E"), std::string::npos) << result.output;
+}
+
+// A frame removed or replaced while the capture runs (here with the run held by SIGSTOP,
+// so it is still running): the run does not report success.
+TEST(CaptureTest, FramesRemovedOrReplacedDuringTheRunFailIt) {
+  Sandbox box("capture_changed");
+  for (const char* change : {"rm", "replace"}) {
+    const auto frames = box.Dir() / change;
+    const std::string first = Quote((frames / "frame_0000.png").string());
+    const std::string act = std::string(change) == "rm" ? "rm " + first : "echo other >" + first;
+    const auto result = box.Run(box.Env() + " " + Quote(kExe) + " /t --capture " + Quote(frames.string()) +
+                                " --frames 3000 --every 1000 --size 64x48 & p=$!; "
+                                "for i in $(seq 6000); do [ -s " + first + " ] && break; sleep 0.005; done; "
+                                "kill -STOP $p; " + act + "; kill -CONT $p; wait $p");
+    EXPECT_EQ(result.status, 1) << change << "\n" << result.output;
+    EXPECT_NE(result.output.find("1 of the 3 frames written were removed or replaced"), std::string::npos)
+        << change << "\n" << result.output;
+    EXPECT_EQ(result.output.find("wrote 3 frames"), std::string::npos) << change << "\n" << result.output;
+  }
+}
+
 TEST(ModesTest, ModesWithoutASaverWindowEndQuietly) {
   // Password change (nothing to change on this system) and a preview without a parent
   // window end at once with status 0 and say nothing.
@@ -373,13 +438,21 @@ TEST(ModesTest, SaversStartedAtOnceLeaveExactlyOneRunning) {
     EXPECT_NE(result.output.find("running 1"), std::string::npos) << result.output;
     EXPECT_EQ(result.output.rfind("1\n", 0), 0u) << result.output;  // one window record
   }
-  // A capture that meets an open saver says why it wrote nothing.
+  // A capture that meets an open saver says why it wrote nothing, and touches nothing:
+  // neither a folder it would make nor the frames of an earlier capture.
   const long saver = box.Start(box.Env() + " " + Quote(kExe) + " /t", "saver");
   ASSERT_TRUE(Sandbox::WaitFor([&] { return box.Run("ls " + records + "/*.window").status == 0; }));
-  const auto capture = box.Run(box.Env() + " " + Quote(kExe) + " /t --capture " +
-                               Quote((box.Dir() / "frames").string()) + " --frames 2");
-  EXPECT_EQ(capture.status, 1) << capture.output;
-  EXPECT_NE(capture.output.find("another saver window"), std::string::npos) << capture.output;
+  const auto earlier = box.Dir() / "earlier";
+  std::filesystem::create_directories(earlier);
+  std::ofstream(earlier / "frame_0000.png") << "old";
+  for (const auto& folder : {box.Dir() / "frames", earlier}) {
+    const auto capture =
+        box.Run(box.Env() + " " + Quote(kExe) + " /t --capture " + Quote(folder.string()) + " --frames 2");
+    EXPECT_EQ(capture.status, 1) << capture.output;
+    EXPECT_NE(capture.output.find("another saver window"), std::string::npos) << capture.output;
+  }
+  EXPECT_FALSE(std::filesystem::exists(box.Dir() / "frames"));
+  EXPECT_EQ(e2e::ReadText(earlier / "frame_0000.png"), "old");
   box.Stop(saver);
 }
 
