@@ -6,6 +6,7 @@
 
 #include "tests/media/corpus.h"
 #include "tests/media/media_test_util.h"
+#include "tests/media/rar_craft.h"
 #include "tests/support/vectors.h"
 
 namespace velmora::test {
@@ -178,6 +179,87 @@ TEST(MediaTool, HostileArchivesAndPathsAreReportedNotFollowed) {
   // Output that cannot be written is a failure too.
   EXPECT_EQ(RunTool("list " + archive + " >/dev/full; exit $?").status, 1);
   EXPECT_EQ(RunToolBoth("list /dev/zero").status, 1);
+}
+
+// Outputs that are not files: a FIFO (and a link to one) and, where nodes can be made,
+// a character device are written to, never replaced by a file.
+TEST(MediaTool, ExtractWritesIntoDevicesAndFifosWithoutReplacingThem) {
+  const fs::path dir = ProcessTempDir() / "special";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "in");
+  const auto text = MakeText(5000, 4);
+  WriteFile(dir / "in" / "plain.txt", text);
+  const std::string archive = "'" + (dir / "a.rar").string() + "'";
+  ASSERT_EQ(RunTool("pack -o " + archive + " --root '" + (dir / "in").string() + "' '" +
+                    (dir / "in" / "plain.txt").string() + "'")
+                .status,
+            0);
+
+  const std::string fifo = "'" + (dir / "fifo").string() + "'";
+  const std::string link = "'" + (dir / "fifo-link").string() + "'";
+  const std::string got = "'" + (dir / "got").string() + "'";
+  ASSERT_EQ(std::system(("mkfifo " + fifo + " && ln -s fifo " + link).c_str()), 0);
+  for (const std::string& target : {fifo, link}) {
+    Result run = RunToolBoth("extract " + archive + " plain.txt -o " + target + " & cat " + target + " > " + got +
+                             "; wait $!");
+    EXPECT_EQ(run.status, 0) << target << ": " << run.out;
+    EXPECT_EQ(ReadFileBytes(dir / "got"), text) << target;
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo")) << target;
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "fifo-link"));
+
+  // A node of the system's null device, made here: only as root.
+  if (std::system(("mknod '" + (dir / "null").string() + "' c 1 3 2>/dev/null").c_str()) == 0) {
+    EXPECT_EQ(RunTool("extract " + archive + " plain.txt -o '" + (dir / "null").string() + "'").status, 0);
+    EXPECT_TRUE(fs::is_character_file(dir / "null"));
+  }
+}
+
+// An archive larger than the tool reads is refused at once (a sparse 2 GiB file here);
+// an entry whose packed size runs past the end fails to extract as the listing says,
+// though the bytes there are enough for it; a method byte beyond 0x35 gets a warning.
+TEST(MediaTool, OversizedCutAndUnknownMethodArchives) {
+  const fs::path dir = ProcessTempDir() / "odd";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+
+  std::vector<uint8_t> big = CraftMainHeader(0);
+  WriteFile(dir / "big.rar", big);
+  fs::resize_file(dir / "big.rar", uint64_t{2} << 30);
+  const std::string bigName = "'" + (dir / "big.rar").string() + "'";
+  for (const std::string& command : {"list " + bigName, "extract " + bigName + " a.txt -o -"}) {
+    Result run = RunToolBoth(command);
+    EXPECT_EQ(run.status, 1) << command << ": " << run.out;
+    EXPECT_NE(run.out.find("larger than the 256 MiB this tool reads"), std::string::npos) << run.out;
+  }
+
+  // Stored "hello" followed by packed bytes the entry does not need, three of them cut off.
+  CraftEntry stored = StoredEntry("cut.txt", "hello world");
+  stored.unpSize = 5;
+  stored.crc = CraftCrc32(std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'});
+  std::vector<uint8_t> cut = CraftMainHeader(0);
+  AppendEntry(cut, stored);
+  WriteFile(dir / "cut.rar", std::vector<uint8_t>(cut.begin(), cut.end() - 3));
+  const std::string cutName = "'" + (dir / "cut.rar").string() + "'";
+  Result list = RunToolBoth("list " + cutName);
+  EXPECT_EQ(list.status, 1) << list.out;
+  EXPECT_NE(list.out.find("ends early"), std::string::npos) << list.out;
+  Result extract = RunToolBoth("extract " + cutName + " cut.txt -o -");
+  EXPECT_EQ(extract.status, 1) << extract.out;
+  EXPECT_NE(extract.out.find("ends early: the packed data of entry 'cut.txt' runs past its end"), std::string::npos)
+      << extract.out;
+
+  CraftEntry odd = StoredEntry("odd.txt", "hello");
+  odd.method = 0x39;
+  std::vector<uint8_t> oddArchive = CraftMainHeader(0);
+  AppendEntry(oddArchive, odd);
+  WriteFile(dir / "odd.rar", oddArchive);
+  const std::string oddName = "'" + (dir / "odd.rar").string() + "'";
+  for (const std::string& command : {"list " + oddName, "extract " + oddName + " odd.txt -o -"}) {
+    Result run = RunToolBoth(command);
+    EXPECT_NE(run.out.find("warning: entry 'odd.txt' gives method 0x39"), std::string::npos) << command << run.out;
+  }
+  EXPECT_EQ(RunTool("list " + oddName).status, 0);
 }
 
 }  // namespace

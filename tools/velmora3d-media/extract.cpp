@@ -18,6 +18,25 @@ const char kHelp[] =
     "the entry in the current folder (an existing file is not replaced).\n"
     "The entry's CRC-32 is checked. Exit status 0 on success, 1 on failure.\n";
 
+// Looks at the entry the reader takes for `name` (the first of that name), if listed:
+// warns of a method byte it does not know, and tells whether its packed data runs past
+// the end of the archive (it is then the last entry listed).
+bool CheckEntry(const std::vector<uint8_t>& bytes, const std::string& name) {
+  MediaBlob blob{bytes.data(), DWORD(bytes.size()), 0};
+  MediaFileInfo* head = nullptr;
+  ListMediaFiles(&blob, &head);
+  MediaFileInfo* entry = head;
+  while (entry && !SameEntryName(entry->fileName, name.substr(0, 259))) entry = entry->next;
+  bool cut = false;
+  if (entry) {
+    WarnOfUnknownMethod(entry->fileName, entry->method);
+    const ArchiveEnd end = WalkBlocks(bytes);
+    cut = !entry->next && end.cutEntry && SameEntryName(end.cutEntry->substr(0, 259), entry->fileName);
+  }
+  FreeMediaFileList(head);
+  return !cut;
+}
+
 // Why an extraction failed, worked out from the archive's headers.
 std::string Diagnose(const std::vector<uint8_t>& bytes, const std::string& archive, const std::string& name,
                      bool havePassword) {
@@ -86,6 +105,13 @@ int RunExtract(const std::vector<std::string>& args) {
   auto bytes = ReadArchiveFile(archive, error);
   if (!bytes) {
     std::fprintf(stderr, "velmora3d-media: %s\n", error.c_str());
+    return kExitFailed;
+  }
+  // The bytes that are there might still decode to what the header promises; the entry is
+  // cut all the same, as the listing says.
+  if (!CheckEntry(*bytes, name)) {
+    std::fprintf(stderr, "velmora3d-media: %s ends early: the packed data of entry '%s' runs past its end\n",
+                 archive.c_str(), name.c_str());
     return kExitFailed;
   }
   MediaBlob blob{bytes->data(), DWORD(bytes->size()), 0};

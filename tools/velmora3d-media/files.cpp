@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -13,16 +14,30 @@
 namespace velmora::media_tool {
 namespace {
 
-constexpr uint64_t kMaxArchive = 0xFFFFFFFFull;
+// An entry of a RAR 2.0 archive holds at most 4 GiB.
+constexpr uint64_t kMaxEntry = 0xFFFFFFFFull;
 
-// Reads the rest of an open file onto `bytes`.
-bool ReadRest(FILE* in, const std::filesystem::path& path, std::vector<uint8_t>& bytes, std::string& error) {
+std::string TooLarge(const std::filesystem::path& path, uint64_t limit) {
+  return limit == kMaxEntry ? path.string() + " is larger than 4 GiB, which a RAR 2.0 entry cannot be"
+                            : path.string() + " is larger than the " + std::to_string(limit >> 20) +
+                                  " MiB this tool reads";
+}
+
+// Reads the rest of an open file onto `bytes`, `limit` bytes at most in all.
+bool ReadRest(FILE* in, const std::filesystem::path& path, uint64_t limit, std::vector<uint8_t>& bytes,
+              std::string& error) {
+  // A regular file says its size: one too large is refused before anything is read.
+  struct stat st {};
+  if (fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > limit) {
+    error = TooLarge(path, limit);
+    return false;
+  }
   uint8_t buffer[1 << 16];
   size_t n;
   try {
     while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-      if (bytes.size() + n > kMaxArchive) {
-        error = path.string() + " is larger than 4 GiB, which a RAR 2.0 archive cannot be";
+      if (bytes.size() + n > limit) {
+        error = TooLarge(path, limit);
         return false;
       }
       bytes.insert(bytes.end(), buffer, buffer + n);
@@ -59,7 +74,7 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
   FILE* in = OpenForReading(path, "a file", error);
   if (!in) return std::nullopt;
   std::vector<uint8_t> bytes;
-  const bool ok = ReadRest(in, path, bytes, error);
+  const bool ok = ReadRest(in, path, kMaxEntry, bytes, error);
   std::fclose(in);
   if (!ok) return std::nullopt;
   return bytes;
@@ -78,13 +93,51 @@ std::optional<std::vector<uint8_t>> ReadArchiveFile(const std::filesystem::path&
   } else if (!ok) {
     error = "cannot read " + path.string() + ": " + std::strerror(errno);
   }
-  ok = ok && ReadRest(in, path, bytes, error);
+  ok = ok && ReadRest(in, path, kMaxArchiveRead, bytes, error);
   std::fclose(in);
   if (!ok) return std::nullopt;
   return bytes;
 }
 
+namespace {
+
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A device, FIFO or socket, itself or at the end of a link.
+bool IsSpecialFile(const std::filesystem::path& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0) return false;
+  return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+}
+
+bool WriteToSpecialFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
+  const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot open " + path.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  bool ok = WriteAll(fd, bytes);
+  if (!ok) error = "cannot write " + path.string() + ": " + std::strerror(errno);
+  if (close(fd) != 0 && ok) {
+    error = "cannot write " + path.string() + ": " + std::strerror(errno);
+    ok = false;
+  }
+  return ok;
+}
+
+}  // namespace
+
 bool WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
+  if (IsSpecialFile(path)) return WriteToSpecialFile(path, bytes, error);
   // A new file of a unique name beside the target, created exclusively (so neither a
   // planted link nor someone's own file of that name is opened), then renamed over it.
   std::filesystem::path dir = path.parent_path();
@@ -97,13 +150,7 @@ bool WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t
   }
   const mode_t mask = umask(0);
   umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0;
-  for (size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
+  bool ok = fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, bytes);
   if (!ok) error = "cannot write " + path.string() + ": " + std::strerror(errno);
   if (close(fd) != 0 && ok) {
     error = "cannot write " + path.string() + ": " + std::strerror(errno);
@@ -157,7 +204,15 @@ ArchiveEnd WalkBlocks(const std::vector<uint8_t>& bytes) {
       if (left < 11) return {true, false};
       next += bytes[at + 7] | (bytes[at + 8] << 8) | (bytes[at + 9] << 16) | (uint64_t{bytes[at + 10]} << 24);
     }
-    if (next > bytes.size()) return {true, false};
+    if (next > bytes.size()) {
+      end.truncated = true;
+      // A file header that is there whole, with a name: its data is what is cut.
+      if (type == 0x74 && headSize >= 32 && headSize <= left) {
+        const size_t nameSize = std::min<size_t>(u16(at + 26), headSize - 32);
+        end.cutEntry = std::string(reinterpret_cast<const char*>(bytes.data()) + at + 32, nameSize);
+      }
+      return end;
+    }
     pos = next;
   }
   return end;
@@ -170,6 +225,14 @@ bool HasArchiveMarker(const std::vector<uint8_t>& bytes) {
 
 bool IsSolidArchive(const std::vector<uint8_t>& bytes) {
   return bytes.size() >= 20 && HasArchiveMarker(bytes) && (bytes[10] & 0x08) != 0;
+}
+
+void WarnOfUnknownMethod(const std::string& name, unsigned method) {
+  if (method >= 0x30 && method <= 0x35) return;
+  std::fprintf(stderr,
+               "velmora3d-media: warning: entry '%s' gives method 0x%02x, outside 0x30 (stored) to 0x35 (best); "
+               "it is read as compressed\n",
+               Printable(name).c_str(), method);
 }
 
 bool SameEntryName(const std::string& a, const std::string& b) {

@@ -101,11 +101,13 @@ int RunList(const std::vector<std::string>& args) {
                   flags[0] ? flags : "-", e->unpVer, Printable(e->fileName).c_str());
     }
   }
-  FreeMediaFileList(head);
   if (!FinishOutput(error)) {
+    FreeMediaFileList(head);
     std::fprintf(stderr, "velmora3d-media: %s\n", error.c_str());
     return kExitFailed;
   }
+  for (MediaFileInfo* e = head; e; e = e->next) WarnOfUnknownMethod(e->fileName, e->method);
+  FreeMediaFileList(head);
   if (end.truncated || end.damaged) {
     std::fprintf(stderr, "velmora3d-media: %s %s: the entries above are all that can be read\n", archive.c_str(),
                  end.truncated ? "ends early" : "is damaged");
