@@ -88,42 +88,56 @@ bool LibraryFile::Write(const void* bytes, unsigned long size, const std::string
 }
 
 bool LibraryFile::WritePrivate(const void* bytes, unsigned long size, std::string* error) {
-  fs::path folder;
+  auto nameIn = [](const fs::path& folder) {
+    return [folder](const std::string& hex) { return folder / ("bass" + hex + ".TMP"); };
+  };
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && fs::path(runtime).is_absolute() &&
                                                             IsPrivateFolder(runtime)) {
-    folder = runtime;
-  } else {
-    char temp[MAX_PATH];
-    const DWORD length = GetTempPathA(MAX_PATH, temp);
-    if (length == 0 || length >= MAX_PATH) {
-      *error = "no temporary folder";
-      return false;
-    }
-    // A folder that did not exist before (create_directory refuses any
-    // existing entry, links included), then closed to everyone else.
-    for (int attempt = 0; attempt < kNameAttempts && folder.empty(); ++attempt) {
-      const fs::path candidate = fs::path(temp) / ("velmora-audio-" + RandomHex());
-      std::error_code failed;
-      if (fs::create_directory(candidate, failed)) folder = candidate;
-      else if (failed && failed != std::errc::file_exists) break;
-    }
-    if (folder.empty()) {
-      *error = std::string("cannot make a private folder in ") + temp;
-      return false;
-    }
-    privateFolder = folder;
-    std::error_code failed;
-    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, failed);
-    if (failed) {
-      *error = "cannot make " + folder.string() + " private";
-      return false;
-    }
+    if (CreateUnique(nameIn(runtime), bytes, size, &path, error)) return true;
+    // A runtime folder that takes no file (full, read-only): the temporary folder's way.
+    error->clear();
   }
-  return CreateUnique([&](const std::string& hex) { return folder / ("bass" + hex + ".TMP"); }, bytes, size, &path,
-                      error);
+  char temp[MAX_PATH];
+  const DWORD length = GetTempPathA(MAX_PATH, temp);
+  if (length == 0 || length >= MAX_PATH) {
+    *error = "no temporary folder";
+    return false;
+  }
+  // A folder that did not exist before (create_directory refuses any existing entry,
+  // links included), then closed to everyone else.
+  fs::path folder;
+  for (int attempt = 0; attempt < kNameAttempts && folder.empty(); ++attempt) {
+    const fs::path candidate = fs::path(temp) / ("velmora-audio-" + RandomHex());
+    std::error_code failed;
+    if (fs::create_directory(candidate, failed)) folder = candidate;
+    else if (failed && failed != std::errc::file_exists) break;
+  }
+  if (folder.empty()) {
+    *error = std::string("cannot make a private folder in ") + temp;
+    return false;
+  }
+  privateFolder = folder;
+  std::error_code failed;
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, failed);
+  if (failed) {
+    *error = "cannot make " + folder.string() + " private";
+    return false;
+  }
+  return CreateUnique(nameIn(folder), bytes, size, &path, error);
 }
 
 bool LibraryFile::WriteNamed(const void* bytes, unsigned long size, const fs::path& folder, std::string* error) {
+  // In a folder everyone may write to, without the sticky bit that keeps them from
+  // renaming or removing others' files, anyone could swap the library between its
+  // writing and its loading.
+  std::error_code unknown;
+  const fs::perms folderPerms = fs::status(folder, unknown).permissions();
+  if (!unknown && (folderPerms & fs::perms::others_write) != fs::perms::none &&
+      (folderPerms & fs::perms::sticky_bit) == fs::perms::none) {
+    *error = folder.string() + " can be written by everyone and has no sticky bit, so anyone could replace the "
+             "library there; name a folder of your own in Path";
+    return false;
+  }
   const fs::path target = folder / kNamedFile;
   fs::path fresh;
   if (!CreateUnique([&](const std::string& hex) { return folder / (std::string(kNamedFile) + "." + hex + ".TMP"); },

@@ -5,10 +5,11 @@
 // created exclusively (never through a link) and readable and writable by the
 // user only, in a folder only the user can write: $XDG_RUNTIME_DIR when it is
 // such a folder (temporary folders are often mounted without the right to run
-// code), else a private folder made for it under the temporary folder. With a
-// folder named, the file is "bass.dll" there: a new file is written beside it
-// and renamed over it, and an existing link or a file of another user is left
-// alone and the music stays off.
+// code), else (or when the runtime folder takes no file) a private folder made
+// for it under the temporary folder. With a folder named, the file is "bass.dll"
+// there: a new file is written beside it and renamed over it; a folder everyone
+// may write to without the sticky bit is refused, an existing link or a file of
+// another user is left alone, and the music stays off.
 #pragma once
 
 #include <filesystem>

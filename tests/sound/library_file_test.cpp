@@ -128,6 +128,49 @@ TEST_F(LibraryFileTest, ALinkOrAFolderNamedBassDllIsRefusedAndLeftAlone) {
   }
 }
 
+// A named folder everyone may write to: refused without the sticky bit (anyone could
+// swap the library before it is loaded), taken with it.
+TEST_F(LibraryFileTest, AWorldWritableFolderWithoutTheStickyBitIsRefused) {
+  const fs::path folder = dir / "open";
+  fs::create_directories(folder);
+  for (const bool sticky : {false, true}) {
+    SCOPED_TRACE(sticky ? "sticky" : "not sticky");
+    fs::permissions(folder, fs::perms::all | (sticky ? fs::perms::sticky_bit : fs::perms::none),
+                    fs::perm_options::replace);
+    LibraryFile file;
+    EXPECT_EQ(Write(file, folder.string()), sticky) << error;
+    if (!sticky) {
+      EXPECT_NE(error.find("can be written by everyone and has no sticky bit"), std::string::npos) << error;
+    }
+    EXPECT_EQ(EntriesIn(folder), sticky ? 1 : 0);
+  }
+}
+
+// A private runtime folder that takes no file (here: read-only to its owner, run as
+// "nobody" when the test is root, whom permissions do not stop): the private folder
+// under the temporary folder takes the library instead.
+TEST_F(LibraryFileTest, ARuntimeFolderThatTakesNoFileFallsBackToTheTemporaryFolder) {
+  fs::permissions(runtime, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+  if (geteuid() == 0) {
+    for (const fs::path& folder : {dir, runtime, temp}) ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    LibraryFile file;
+    if (!Write(file)) _exit(4);
+    const bool inTemp = file.Path().parent_path().parent_path() == temp;
+    _exit(inTemp && file.Remove() ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(EntriesIn(runtime), 0);
+  EXPECT_EQ(EntriesIn(temp), 0);
+}
+
 TEST_F(LibraryFileTest, AFolderThatDoesNotExistSaysSo) {
   LibraryFile file;
   EXPECT_FALSE(Write(file, (dir / "nowhere").string()));
@@ -141,7 +184,9 @@ TEST_F(LibraryFileTest, AFileOfAnotherUserIsRefusedAndLeftAlone) {
   if (geteuid() != 0) GTEST_SKIP() << "making a file of another user needs root";
   const fs::path folder = dir / "shared";
   fs::create_directories(folder);
-  fs::permissions(folder, fs::perms::all, fs::perm_options::replace);
+  // Group-writable for "nobody"'s group, so the child could rename over root's file.
+  ASSERT_EQ(chown(folder.c_str(), 0, 65534), 0);
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_all, fs::perm_options::replace);
   fs::permissions(dir, fs::perms::all, fs::perm_options::replace);
   WriteText(folder / "bass.dll", "root's library");
 
