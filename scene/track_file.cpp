@@ -86,6 +86,14 @@ bool Flat(const CameraTrack& track, int segment) {
   return samePoints || !(track.segmentLength[segment] > 0.0f) || !std::isfinite(track.segmentLength[segment]);
 }
 
+
+// The first joint resting longer than kMaxPause; -1 if none.
+int LongRest(const CameraTrack& track) {
+  for (int j = 0; j < track.pointCount; j += 3)
+    if (track.points[j].pause > kMaxPause) return j / 3;
+  return -1;
+}
+
 // The first segment whose joint speeds are too far apart for their difference to be a
 // float (say +3e38 and -3e38): the speed between them cannot be interpolated. -1 if none.
 int SpeedsApart(const CameraTrack& track) {
@@ -156,6 +164,10 @@ std::vector<std::string> CTrackPlayer::Load(const char* name, const unsigned cha
       report(label + " holds a value that is not a finite number; dropped");
       continue;
     }
+    if (const int rest = LongRest(track); rest >= 0) {
+      report(label + ": joint " + std::to_string(rest) + " rests for more than 1e9 seconds; dropped");
+      continue;
+    }
     if (const int apart = SpeedsApart(track); apart >= 0) {
       report(label + ": the joint speeds of segment " + std::to_string(apart) +
              " are too far apart to interpolate; dropped");
@@ -168,6 +180,13 @@ std::vector<std::string> CTrackPlayer::Load(const char* name, const unsigned cha
       if (Flat(track, s)) flat = s;
     if (flat >= 0) {
       report(label + ": segment " + std::to_string(flat) + " has no length; dropped");
+      continue;
+    }
+    int tooLong = -1;
+    for (int s = 0; s < track.segmentCount && tooLong < 0; ++s)
+      if (track.segmentLength[s] > kMaxSegmentLength) tooLong = s;
+    if (tooLong >= 0) {
+      report(label + ": segment " + std::to_string(tooLong) + " is longer than 1e9 units; dropped");
       continue;
     }
     ++trackCount;

@@ -89,7 +89,7 @@ void CTrackPlayer::Start(int track) {
   const TrackPoint* p = tracks[current].points;
   pauseLeft = p[0].pause;
   finished = 0;
-  covered = 0.0f;
+  covered = 0.0;
   segment = 0;
   eye = Bezier(p[0].position, p[1].position, p[2].position, p[3].position, 1.0f);
   const D3DXVECTOR3 look =
@@ -104,21 +104,21 @@ int CTrackPlayer::Advance(float dt) {
   finished = 0;
   if (dt == 0.0f || trackCount == 0) return 0;
 
-  if (pauseLeft > 0.0f) {
+  if (pauseLeft > 0.0) {
     pauseLeft -= dt;
-    if (pauseLeft < 0.0f) {
-      dt = -pauseLeft;
-      pauseLeft = 0.0f;
+    if (pauseLeft < 0.0) {
+      dt = static_cast<float>(-pauseLeft);
+      pauseLeft = 0.0;
     }
   }
 
-  if (pauseLeft == 0.0f) {
+  if (pauseLeft == 0.0) {
     const CameraTrack& track = tracks[current];
     const float startSpeed = track.points[3 * segment].speed;
     const float endSpeed = track.points[3 * segment + 3].speed;
     // The share of the segment covered, in [0, 1], scales the difference, so the speed
     // stays between the joints' speeds.
-    speed = startSpeed + (endSpeed - startSpeed) * (covered / track.segmentLength[segment]);
+    speed = startSpeed + (endSpeed - startSpeed) * static_cast<float>(covered / track.segmentLength[segment]);
     if (speed < kMinSpeed) speed = kMinSpeed;
     covered += dt * speed;
 
@@ -160,7 +160,7 @@ void CTrackPlayer::PlaceAndTurn(float dt) {
   }
   // The fractional sample position; no chord taken (covered 0) means the first joint.
   float u = 0.0f;
-  if (k >= 1 && step > 0.0f) u = static_cast<float>(k - 1) + (covered - (walked - step)) / step;
+  if (k >= 1 && step > 0.0f) u = static_cast<float>(k - 1) + static_cast<float>((covered - (walked - step)) / step);
   eye = Bezier(p0, p1, p2, p3, SampleT(u));
   const D3DXVECTOR3 ahead = Bezier(p0, p1, p2, p3, SampleT(u + kLookAhead));
 

@@ -25,6 +25,11 @@ struct TrackPoint {
 
 inline constexpr int kMaxTracks = 50;
 inline constexpr int kMaxTrackPoints = 150;
+// The longest segment (room units) and rest (seconds) a track may hold. At the floor
+// speed, 0.01 per second, a step of 0.1 ms moves the eye 1e-6: still more than half a
+// double's spacing at 1e9 (1.2e-7), so every step of such a segment or rest counts.
+inline constexpr float kMaxSegmentLength = 1e9f;
+inline constexpr float kMaxPause = 1e9f;
 
 // Points 0, 3, 6, ... are the joints; the two points between joints are Bezier handles.
 struct CameraTrack {
@@ -41,8 +46,9 @@ class CTrackPlayer {
   // Parses a "Cam_Tracks.bin" image of `size` bytes and builds every kept track's
   // segments. Tracks the player cannot fly are dropped and the rest keep their file order:
   // tracks beyond the 50th, tracks of more than 150 or fewer than 4 points, tracks with a
-  // segment of no length, a value that is not a finite number or joint speeds too far apart
-  // to interpolate between (their difference overflows), and everything from the
+  // segment of no length or of more than kMaxSegmentLength, a rest of more than kMaxPause,
+  // a value that is not a finite number or joint speeds too far apart to interpolate
+  // between (their difference overflows), and everything from the
   // point where the data ends early. Returns one line for each thing dropped, beginning
   // with `name`, for the caller's log and standard error; empty when all was loaded.
   std::vector<std::string> Load(const char* name, const unsigned char* bytes, std::size_t size);
@@ -64,8 +70,8 @@ class CTrackPlayer {
   const D3DXVECTOR3& Eye() const { return eye; }
   int Finished() const { return finished; }
   int Segment() const { return segment; }
-  float Covered() const { return covered; }
-  float PauseLeft() const { return pauseLeft; }
+  double Covered() const { return covered; }
+  double PauseLeft() const { return pauseLeft; }
   int TrackCount() const { return trackCount; }
   int Current() const { return current; }
   const CameraTrack& Track(int index) const { return tracks[index]; }
@@ -74,7 +80,10 @@ class CTrackPlayer {
   void PlaceAndTurn(float dt);
 
   float speed = 0.75f;
-  float covered = 0.0f;
+  // The distance along the segment and the rest left are kept in double: in a float, the
+  // floor speed's step near the end of a long segment (or a short step off a long rest)
+  // would be lost to rounding, and the eye would stop there for good.
+  double covered = 0.0;
   int segment = 0;
   int trackCount = 0;
   int current = 0;
@@ -82,7 +91,7 @@ class CTrackPlayer {
   float yaw = 0.0f;
   float pitch = 0.0f;
   D3DXVECTOR3 eye{0.0f, 0.0f, 0.0f};
-  float pauseLeft = 0.0f;
+  double pauseLeft = 0.0;
   int finished = 0;
 };
 

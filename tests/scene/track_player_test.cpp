@@ -217,6 +217,10 @@ TEST(TrackPlayer, LoadDropsWhatCannotBeFlown) {
   std::vector<TestPoint> speedsApart = seven;
   speedsApart[3].speed = 3e38f;
   speedsApart[6].speed = -3e38f;
+  // Too long for the floor speed's steps to count (the eye would stop short of the end).
+  const std::vector<TestPoint> tooLong = StraightTrack(1, 2e9f, 10.0f);
+  std::vector<TestPoint> restTooLong = seven;
+  restTooLong[3].pause = 2e9f;
 
   struct Case {
     const char* name;
@@ -237,6 +241,8 @@ TEST(TrackPlayer, LoadDropsWhatCannotBeFlown) {
   cases.push_back({"not a number", file(2).Track(notFinite).Track(seven), {7}, "not a finite number"});
   cases.push_back({"joint speeds apart", file(2).Track(good).Track(speedsApart), {4},
                    "track 1: the joint speeds of segment 1 are too far apart"});
+  cases.push_back({"segment too long", file(2).Track(tooLong).Track(good), {4}, "segment 0 is longer than 1e9"});
+  cases.push_back({"rest too long", file(2).Track(restTooLong).Track(good), {4}, "joint 1 rests for more than 1e9"});
   cases.push_back({"ends inside a point", file(3).Track(good).Track(7, good), {4}, "ends inside track 1"});
   cases.push_back({"ends in a header", file(2).Track(good), {4}, "ends inside track 1"});
   cases.push_back({"negative count", file(-1).Track(good), {}, "declares -1 tracks"});
@@ -289,3 +295,18 @@ TEST(TrackPlayer, OppositeHugeSpeedsFromTheVectorsAreDropped) {
   EXPECT_NE(messages[0].find("too far apart to interpolate"), std::string::npos) << messages[0];
 }
 
+
+// A long rest is counted down by every frame: in a float, 1e8 seconds less a frame's
+// 0.2 would round back to 1e8, and the eye would rest for good.
+TEST(TrackPlayer, EveryFrameShortensALongRest) {
+  std::vector<TestPoint> points = StraightTrack(1, 30.0f, 10.0f);
+  points[0].pause = 1e8f;
+  TrackFileBuilder file(1);
+  file.Track(points);
+  auto player = LoadPlayer(file);
+  player->Start(0);
+  for (int i = 1; i <= 3; ++i) {
+    player->Advance(0.2f);
+    EXPECT_NEAR(player->PauseLeft(), 1e8 - 0.2 * i, 1e-6) << i;
+  }
+}
