@@ -162,6 +162,9 @@ struct DecodedArchive {
 };
 // Called for each mapped resource.
 void NoteResourceArchive(const BYTE* data, DWORD size);
+// Forgets a noted archive and its decoded members, for data that goes away (each input
+// of the archive fuzzer).
+void ForgetResourceArchive(const BYTE* data, DWORD size);
 // The decoded form of the blob's archive, decoding it now if this is the first
 // request; null when the blob is no resource, or its archive is not solid or
 // holds encrypted entries (whose bytes depend on the password given), so that

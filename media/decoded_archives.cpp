@@ -43,6 +43,10 @@ void NoteResourceArchive(const BYTE* data, DWORD size) {
   Archives().push_back({data, size, DecodedArchive::State::kPending, {}});
 }
 
+void ForgetResourceArchive(const BYTE* data, DWORD size) {
+  std::erase_if(Archives(), [&](const DecodedArchive& archive) { return archive.data == data && archive.size == size; });
+}
+
 const DecodedArchive* DecodedResourceArchive(MediaBlob* blob) {
   for (DecodedArchive& archive : Archives()) {
     if (archive.data != blob->data || archive.size != blob->size) continue;

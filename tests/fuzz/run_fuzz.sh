@@ -3,21 +3,33 @@
 #
 #   tests/fuzz/run_fuzz.sh TARGET SECONDS [WORKERS] [BUILD_DIR]
 #
-# TARGET is xfile (the X-file reader), model (the model loader with adjacency and
-# partitioning) or archive (the RAR 2.0 reader). The seeds are the shared test vectors,
-# each cut to the target's -max_len so that every run stays short; what the fuzzer finds
-# goes to BUILD_DIR/fuzz/TARGET/corpus and is kept for the next run. WORKERS > 1 runs
-# that many processes (libFuzzer's fork mode). BUILD_DIR defaults to build/asan.
+# TARGET is xfile (the X-file reader), model (the model loader with the X-file parser,
+# adjacency and partitioning), archive (the RAR 2.0 reader, walked and as a resource
+# archive decoded whole), tracks (the camera-track loader and player), json (the sim
+# tool's JSON reader) or ogg (the Ogg reader in front of the Vorbis decoder). The seeds
+# are the shared test vectors and the build's own media, each cut to the target's
+# -max_len so that every run stays short; what the fuzzer finds goes to
+# BUILD_DIR/fuzz/TARGET/corpus and is kept for the next run. WORKERS > 1 runs that many
+# processes (libFuzzer's fork mode). BUILD_DIR defaults to build/asan.
 set -euo pipefail
-target=${1:?target: xfile, model or archive} seconds=${2:?seconds} workers=${3:-1}
+target=${1:?target: xfile, model, archive, tracks, json or ogg} seconds=${2:?seconds} workers=${3:-1}
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${4:-$here/build/asan}
 vectors=${VELMORA_VECTORS:-$here/../shared/vectors}
+# seeds: folders of the vectors; media: files of the build's media and the source tree.
+media=()
 case $target in
   xfile) fuzzer=$build/tests/platform/dxfile/fuzz_xfile seeds="x fuzz" max_len=24576 ;;
   model) fuzzer=$build/tests/model/fuzz_model seeds="x fuzz" max_len=24576 ;;
-  archive) fuzzer=$build/tests/media/media_extract_fuzzer seeds="rar" max_len=8192 ;;
-  *) echo "unknown fuzz target '$target': xfile, model or archive" >&2; exit 2 ;;
+  # Above the unpacker's 8 KiB input buffer, so that it is refilled.
+  archive) fuzzer=$build/tests/media/media_extract_fuzzer seeds="rar" max_len=32768 ;;
+  tracks) fuzzer=$build/tests/scene/fuzz_tracks seeds="" max_len=16384
+    media=("$build/media/scene/Cam_Tracks.bin" "$vectors/fuzz/tracks_opposite_huge_speeds.bin") ;;
+  json) fuzzer=$build/tests/scene/fuzz_sim_json seeds="" max_len=4096
+    media=("$here"/tools/velmora3d-sim/examples/*.json) ;;
+  ogg) fuzzer=$build/tests/platform/audio/fuzz_ogg seeds="" max_len=32768
+    media=("$vectors"/fuzz/ogg_*.ogg "$build/media/music.ogg") ;;
+  *) echo "unknown fuzz target '$target': xfile, model, archive, tracks, json or ogg" >&2; exit 2 ;;
 esac
 if [ ! -x "$fuzzer" ]; then
   echo "$fuzzer is not built: cmake --preset asan && cmake --build --preset asan" >&2
@@ -35,6 +47,10 @@ for dir in $seeds; do
     [ -f "$f" ] || continue
     head -c "$max_len" "$f" >"$work/seeds/$dir-$(basename "$f" | tr -c 'A-Za-z0-9._\n-' _)"
   done
+done
+for f in "${media[@]}"; do
+  [ -f "$f" ] || continue
+  head -c "$max_len" "$f" >"$work/seeds/media-$(basename "$f" | tr -c 'A-Za-z0-9._\n-' _)"
 done
 parallel=()
 if [ "$workers" -gt 1 ]; then parallel=(-fork="$workers"); fi
