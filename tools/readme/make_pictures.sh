@@ -5,6 +5,9 @@
 #   room-track-change.jpg  the dissolve from one track into the next
 #   room-dragon.jpg     the orbit round the dragon, 12-hour clock and frame rate on
 #   flight.gif          four seconds of that orbit
+#   room-banners.jpg    the hall tour: banners over the arcade, the plate, the grate's light
+#   room-gem-glow.jpg   the drift round the green gem
+#   room-shafts.jpg     the light shafts under the grate, from the oculus rise
 #
 #   make_pictures.sh VELMORA3D WORK_DIR IMAGES_DIR
 #
@@ -51,7 +54,9 @@ still hall 0 room-hall.jpg
 # step of 0.2 s written, the trace tells where the track changes.
 capture clock24 wall --frames 360 --every 4 --dt 0.2 --size 960x600 --seed 7 --time 21:47:05 --trace "$work/wall.trace"
 first=$(head -1 "$work/wall.trace" | grep -o '"track": [0-9]*,')
-change=$(grep -n -v "$first" "$work/wall.trace" | head -1 | cut -d: -f1)
+# (grep stops at the first line itself: under pipefail, a grep cut short by head would
+# fail the script now and then.)
+change=$(grep -n -m 1 -v "$first" "$work/wall.trace" | cut -d: -f1)
 change=$((change - 1))
 still wall $(((change / 8) * 4)) room-torches.jpg
 still wall $(((change / 4 + 1) * 4)) room-track-change.jpg
@@ -66,5 +71,14 @@ still orbit 60 room-dragon.jpg
 capture plain flight --frames 50 --dt 0.08 --size 800x500 --seed 9
 convert -delay 8 -loop 0 "$work"/flight/frame_*.png -resize 400x250 +dither -colors 112 -layers Optimize \
   "$images/flight.gif"
+
+# Seed 28 starts with the hall tour, seed 400 with the gem drift, seed 73 with the
+# oculus rise: a frame every second of their first 16 s, one of them kept.
+capture plain tour --frames 81 --every 5 --dt 0.2 --size 960x600 --seed 28
+still tour 40 room-banners.jpg
+capture plain gem --frames 81 --every 5 --dt 0.2 --size 960x600 --seed 400
+still gem 60 room-gem-glow.jpg
+capture plain shafts --frames 81 --every 5 --dt 0.2 --size 960x600 --seed 73
+still shafts 80 room-shafts.jpg
 
 ls -l "$images"/room-*.jpg "$images/flight.gif"
