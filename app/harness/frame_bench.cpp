@@ -47,6 +47,7 @@ void FrameBench::AddFrame(double sim, double render, long long frameDraws, long 
     return;
   }
   if (finished) return;
+  if (profile) profile->EndFrame();
   frameSeconds.push_back(std::chrono::duration<double>(now - lastFrame).count());
   lastFrame = now;
   ++frames;
@@ -57,7 +58,10 @@ void FrameBench::AddFrame(double sim, double render, long long frameDraws, long 
   triangles += static_cast<double>(frameTriangles);
   cells += frameCells;
   visibleCells += frameVisibleCells;
-  if (std::chrono::duration<double>(now - firstFrame).count() >= seconds) finished = true;
+  if (std::chrono::duration<double>(now - firstFrame).count() >= seconds) {
+    finished = true;
+    if (profile) profile->Finish();
+  }
 }
 
 std::string FrameBench::Report(unsigned long long peakResidentBytes) const {
@@ -70,7 +74,14 @@ std::string FrameBench::Report(unsigned long long peakResidentBytes) const {
       if (!passes.empty()) passes += ", ";
       passes += "\"" + std::string(pass.name) + "\": {\"ms\": " + Fixed(pass.seconds * 1000.0 / n, 3) +
                 ", \"draws\": " + count(static_cast<double>(pass.draws)) +
-                ", \"triangles\": " + count(static_cast<double>(pass.triangles)) + "}";
+                ", \"triangles\": " + count(static_cast<double>(pass.triangles)) +
+                ", \"samples\": " + (pass.sampled ? Fixed(static_cast<double>(pass.samples) / n, 0) : "null") +
+                ", \"screens\": " + (pass.sampled && profile->ScreenPixels() > 0
+                                          ? Fixed(static_cast<double>(pass.samples) / n /
+                                                      static_cast<double>(profile->ScreenPixels()),
+                                                  3)
+                                          : "null") +
+                "}";
     }
   }
   return "{\"startup_s\": " + Fixed(startupSeconds, 3) + ", \"seconds\": " + Fixed(measured, 3) +

@@ -101,6 +101,7 @@ D3D8Device::~D3D8Device() {
     GLuint textures[] = {m_uploadTexture, m_whiteTexture};
     gl.glDeleteTextures(2, textures);
     gl.glDeleteSamplers(static_cast<GLsizei>(m_samplers.size()), m_samplers.data());
+    if (!m_allQueries.empty()) gl.glDeleteQueries(static_cast<GLsizei>(m_allQueries.size()), m_allQueries.data());
     SDL_GL_MakeCurrent(m_window, nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
   }

@@ -29,6 +29,7 @@ struct GlLimits {
   int maxRenderbufferSize = 2048;
   int maxSamples = 0;
   bool s3tc = false;
+  bool occlusionQueries = false;  // GL 1.5 or GL_ARB_occlusion_query
   float maxAnisotropy = 1;
 };
 
@@ -178,6 +179,11 @@ class D3D8Device final : public ComObject<IDirect3DDevice8> {
   // Pixels of a GPU surface into memory of its format (rows of `pitch` bytes), and back.
   void ReadSurface(D3D8Surface* surface, const RECT& rect, uint8_t* memory, UINT pitch);
   void WriteSurface(D3D8Surface* surface, const RECT& rect, const uint8_t* memory, UINT pitch);
+  // Counts of the samples that pass the depth test (platform/d3d8_stats.h): a GL occlusion
+  // query per count, one running at a time; 0 when none can start.
+  GLuint BeginSampleCount();
+  void EndSampleCount(GLuint query);
+  bool TakeSampleCount(GLuint query, unsigned long long* samples);
   // Test hook: a lost window (true) or its return (false).
   void ForceLost(bool lost) { m_forcedLost = lost; }
 
@@ -253,6 +259,9 @@ class D3D8Device final : public ComObject<IDirect3DDevice8> {
   } m_batch;
   uint64_t m_frame = 0;
   bool m_stats = false;
+  GLuint m_runningQuery = 0;
+  std::vector<GLuint> m_freeQueries;  // finished queries, for the next counts
+  std::vector<GLuint> m_allQueries;   // every query made, deleted with the context
 };
 
 }  // namespace platform::d3d8

@@ -49,6 +49,12 @@ bool D3D8Interface::ProbeGl() {
       gl.glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &m_limits.maxRenderbufferSize);
       gl.glGetIntegerv(GL_MAX_SAMPLES, &m_limits.maxSamples);
       m_limits.s3tc = SDL_GL_ExtensionSupported("GL_EXT_texture_compression_s3tc") == SDL_TRUE;
+      int major = 0, minor = 0;
+      if (const auto* version = reinterpret_cast<const char*>(gl.glGetString(GL_VERSION)))
+        std::sscanf(version, "%d.%d", &major, &minor);
+      m_limits.occlusionQueries = gl.HasOcclusionQueries() &&
+                                  (major > 1 || (major == 1 && minor >= 5) ||
+                                   SDL_GL_ExtensionSupported("GL_ARB_occlusion_query") == SDL_TRUE);
       if (SDL_GL_ExtensionSupported("GL_EXT_texture_filter_anisotropic"))
         gl.glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &m_limits.maxAnisotropy);
       // A depth format counts when GL makes a complete framebuffer with it.

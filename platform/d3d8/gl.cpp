@@ -21,6 +21,10 @@ bool GlFunctions::Load(const char** missing) {
   VELMORA_GL_EXT(VELMORA_GL_LOAD)
 #undef VELMORA_GL_LOAD11
 #undef VELMORA_GL_LOAD
+#define VELMORA_GL_LOAD_OPTIONAL(type, name) \
+  name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));
+  VELMORA_GL_OPTIONAL(VELMORA_GL_LOAD_OPTIONAL)
+#undef VELMORA_GL_LOAD_OPTIONAL
   return ok;
 }
 

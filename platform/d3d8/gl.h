@@ -56,15 +56,25 @@ namespace platform::d3d8 {
   X(PFNGLBINDSAMPLERPROC, glBindSampler) X(PFNGLSAMPLERPARAMETERIPROC, glSamplerParameteri)                     \
   X(PFNGLSAMPLERPARAMETERFPROC, glSamplerParameterf) X(PFNGLSAMPLERPARAMETERFVPROC, glSamplerParameterfv)
 
+// Functions the layer does without when the GL lacks them (null then).
+#define VELMORA_GL_OPTIONAL(X)                                                                                   \
+  X(PFNGLGENQUERIESPROC, glGenQueries) X(PFNGLDELETEQUERIESPROC, glDeleteQueries)                               \
+  X(PFNGLBEGINQUERYPROC, glBeginQuery) X(PFNGLENDQUERYPROC, glEndQuery)                                         \
+  X(PFNGLGETQUERYOBJECTUIVPROC, glGetQueryObjectuiv)
+
 struct GlFunctions {
 #define VELMORA_GL_FIELD11(name) decltype(&::name) name = nullptr;
 #define VELMORA_GL_FIELD(type, name) type name = nullptr;
   VELMORA_GL_CORE11(VELMORA_GL_FIELD11)
   VELMORA_GL_EXT(VELMORA_GL_FIELD)
+  VELMORA_GL_OPTIONAL(VELMORA_GL_FIELD)
 #undef VELMORA_GL_FIELD11
 #undef VELMORA_GL_FIELD
-  // Loads every entry point from the current context; false names the first missing one.
+  // Loads every entry point from the current context; false names the first missing one
+  // that the layer needs.
   bool Load(const char** missing);
+  // Occlusion queries (GL 1.5 or GL_ARB_occlusion_query).
+  bool HasOcclusionQueries() const { return glGenQueries && glBeginQuery && glEndQuery && glGetQueryObjectuiv; }
 };
 
 // The table of the context current on this thread (one table serves every

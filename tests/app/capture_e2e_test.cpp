@@ -242,9 +242,20 @@ TEST(BenchTest, OneJsonLineOfFigures) {
   ASSERT_NE(open, std::string::npos) << result.output;
   for (const char* name : {"seconds", "frames", "fps", "frame_ms_p50", "frame_ms_p95", "sim_ms", "render_ms",
                            "draws", "triangles", "visible_cells", "cells", "passes", "peak_rss_mb", "lightmapped",
-                           "present"})
+                           "present", "samples", "screens"})
     EXPECT_NE(result.output.find(std::string("\"") + name + "\": ", open), std::string::npos) << name;
   EXPECT_EQ(result.output.find("null", open), std::string::npos) << result.output;
+  // The walls, floor and dome fill the view: the light-mapped pass passes the depth test on
+  // at least most of the screen, and a clear passes none.
+  const auto passFigure = [&](const std::string& pass, const std::string& figure) {
+    const size_t at = result.output.find("\"" + pass + "\": {", open);
+    const size_t value = result.output.find("\"" + figure + "\": ", at);
+    return at == std::string::npos || value == std::string::npos
+               ? -1.0
+               : std::stod(result.output.substr(value + figure.size() + 4));
+  };
+  EXPECT_GT(passFigure("lightmapped", "screens"), 0.5) << result.output;
+  EXPECT_EQ(passFigure("clear", "samples"), 0.0) << result.output;
 }
 
 TEST(CaptureTest, EarlierFramesGoFirstLinksAreNotFollowedAndWriteErrorsFail) {
