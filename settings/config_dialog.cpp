@@ -24,6 +24,7 @@ constexpr SettingControl kSettingControls[] = {
     {"UseDesktopSettings", SettingControlKind::CheckBox, kUseDesktopId, 0},
     {"DigClock_24H", SettingControlKind::RadioPair, kClock24HId, kClock12HId},
     {"GmCntrl", SettingControlKind::Trackbar, kGammaSliderId, 0},
+    {"AllMonitors", SettingControlKind::CheckBox, kAllMonitorsId, 0},
 };
 
 // Where "Visit..." goes: the product's address when the build names one, else the README.
@@ -249,6 +250,9 @@ INT_PTR CSaverApp::ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
         case kMusicId:
           settings.music = !settings.music;
           EnableVolume(dialog, settings);
+          break;
+        case kAllMonitorsId:
+          settings.allMonitors = !settings.allMonitors;
           break;
         case kUseDesktopId:
           settings.useDesktopSettings = !settings.useDesktopSettings;

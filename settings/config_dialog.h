@@ -13,6 +13,7 @@ inline constexpr int kAboutDialogId = 235;
 // Controls of the configuration dialog.
 inline constexpr int kModeListId = 1011;
 inline constexpr int kUseDesktopId = 1012;
+inline constexpr int kAllMonitorsId = 1013;
 inline constexpr int kVolumeSliderId = 1020;
 inline constexpr int kMusicId = 1021;
 inline constexpr int kSfxId = 1022;

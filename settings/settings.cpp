@@ -24,15 +24,16 @@ constexpr SettingRow kRows[] = {
     {"UseDesktopSettings", E::Flag, &S::useDesktopSettings, nullptr, 1, 0, 1},
     {"DigClock_24H", E::Flag, nullptr, &S::digClock24H, 1, 0, 1},
     {"GmCntrl", E::LowByte, nullptr, &S::gmCntrl, 100, 10, 200},
+    {"AllMonitors", E::Flag, &S::allMonitors, nullptr, 0, 0, 1},
 };
 
 // The order values are read and written in.
 constexpr std::array kReadOrder = {"ShowFPS", "DigClock_24H", "GmCntrl", "ShowTime", "ExitOnMouseMove",
                                    "SFX", "Music", "MusicVolume", "UseDesktopSettings", "Height",
-                                   "Width", "BitCount", "FSAA"};
+                                   "Width", "BitCount", "FSAA", "AllMonitors"};
 constexpr std::array kWriteOrder = {"ShowFPS", "DigClock_24H", "ShowTime", "ExitOnMouseMove", "SFX",
                                     "Music", "UseDesktopSettings", "GmCntrl", "Height", "Width",
-                                    "BitCount", "FSAA", "MusicVolume"};
+                                    "BitCount", "FSAA", "MusicVolume", "AllMonitors"};
 
 constexpr char kSceneArchiveKeyValue[] = "SceneArchiveKey";
 constexpr char kInterfaceArchiveKeyValue[] = "InterfaceArchiveKey";

@@ -36,6 +36,7 @@ struct SaverSettings {
   int useDesktopSettings;
   BYTE digClock24H;
   BYTE gmCntrl;
+  int allMonitors;  // full screen: the room on every monitor, not only the first
   ArchiveKeys archiveKeys;
 };
 

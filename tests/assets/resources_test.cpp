@@ -50,9 +50,11 @@ TEST(Resources, DialogTemplatesHaveTheReferenceLayout) {
   EXPECT_TRUE(config->extended);
   EXPECT_EQ(config->cx, 348);
   EXPECT_EQ(config->cy, 240);
-  // Controls in template order: id (-1 for none), x, y, width, height.
+  // Controls in template order: id (-1 for none), x, y, width, height. The all-monitors
+  // box (1013) is ours, beside the desktop-settings box in the video group.
   const int controls[][5] = {
-      {-1, 7, 4, 191, 46},      {1011, 14, 17, 178, 74},  {1012, 14, 34, 87, 10},   {-1, 7, 52, 191, 46},
+      {-1, 7, 4, 191, 46},      {1011, 14, 17, 178, 74},  {1012, 14, 34, 87, 10},   {1013, 110, 34, 80, 10},
+      {-1, 7, 52, 191, 46},
       {1020, 68, 66, 125, 13},  {1021, 14, 82, 59, 11},   {1022, 94, 83, 53, 9},    {-1, 7, 100, 191, 52},
       {1046, 86, 114, 107, 13}, {1047, 91, 131, 98, 51},  {-1, 202, 100, 139, 52},  {1044, 208, 114, 49, 10},
       {1045, 208, 126, 80, 12}, {1043, 288, 114, 49, 10}, {1110, 295, 127, 44, 10}, {1111, 295, 138, 44, 10},
@@ -70,7 +72,7 @@ TEST(Resources, DialogTemplatesHaveTheReferenceLayout) {
     EXPECT_EQ(c.cx, controls[i][3]);
     EXPECT_EQ(c.cy, controls[i][4]);
   }
-  EXPECT_EQ(config->controls[24].textId, 434) << "the dialog's picture";
+  EXPECT_EQ(config->controls[25].textId, 434) << "the dialog's picture";
   const auto* about = FindDialogTemplate(nullptr, MAKEINTRESOURCEA(235));
   ASSERT_NE(about, nullptr);
   EXPECT_EQ(about->cx, 225);

@@ -459,7 +459,7 @@ TEST_F(ConfigDialogTest, TabWalksTheControlsInTemplateOrderAndEnterIsOk) {
   DialogSaver saver(Typical());
   RunDialog(saver, [](const Dialog& d) {
     // The greyed mode list and the hidden effects box are passed over.
-    const int order[] = {kUseDesktopId, kVolumeSliderId, kMusicId,    kGammaSliderId, kSampleListId,
+    const int order[] = {kUseDesktopId, kAllMonitorsId, kVolumeSliderId, kMusicId,    kGammaSliderId, kSampleListId,
                          kShowFpsId,    kExitOnMouseMoveId, kShowTimeId, kVisitId,      kAboutId,
                          kRestoreDefaultsId, IDOK,       IDCANCEL,    kUseDesktopId};
     gtk_widget_grab_focus(d[IDCANCEL]);

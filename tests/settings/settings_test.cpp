@@ -58,9 +58,10 @@ TEST_F(SettingsTest, DefaultsAreTheTable) {
   EXPECT_EQ(d.useDesktopSettings, 1);
   EXPECT_EQ(d.digClock24H, 1);
   EXPECT_EQ(d.gmCntrl, 100);
+  EXPECT_EQ(d.allMonitors, 0);
   EXPECT_EQ(d.archiveKeys.sceneArchive, "ZK");
   EXPECT_EQ(d.archiveKeys.interfaceArchive, "PL H2H RN");
-  EXPECT_EQ(SettingRows().size(), 13u);
+  EXPECT_EQ(SettingRows().size(), 14u);
 }
 
 TEST_F(SettingsTest, MissingFileOrEmptyKeyLeavesTheDefaults) {
