@@ -27,13 +27,13 @@ double SecondsSince(Clock::time_point start) {
 
 }  // namespace
 
-CRoomSaver::~CRoomSaver() { delete scene; }
+CRoomSaver::~CRoomSaver() = default;
 
 void CRoomSaver::PreCreate() {
   overlayLayout = OverlayLayout{0.06375f, 0.047f, 0.79f, 0.69f, 0.92f, 0.01f, 0.01f};
   glyphColour[0] = glyphColour[1] = glyphColour[2] = 255;
   sfxOptionShown = 0;
-  scene = new CRoomScene();
+  room->scene = new CRoomScene();
 }
 
 void CRoomSaver::ReadExtraSettings() {
@@ -93,7 +93,7 @@ void CRoomSaver::ProbeDevice() {
 HRESULT CRoomSaver::RestoreDeviceState(IDirect3DDevice8* target) {
   SetDefaultRenderState(target);
   SetRoomTransforms(target);
-  crossFade.InitDeviceObjects(target);
+  room->crossFade.InitDeviceObjects(target);
   return 0;
 }
 
@@ -104,28 +104,28 @@ HRESULT CRoomSaver::LoadScene(IDirect3DDevice8* target) {
   DWORD size = 0;
   if (ExtractSceneFile(kTracksName, &bytes, &size)) {
     // Tracks the player cannot fly are dropped; the run says which.
-    for (const std::string& dropped : trackPlayer.Load(kTracksName, bytes, size)) {
+    for (const std::string& dropped : room->trackPlayer.Load(kTracksName, bytes, size)) {
       log.Write(dropped);
       std::fprintf(stderr, "velmora3d: %s\n", dropped.c_str());
     }
     std::free(bytes);
   }
-  trackChoice.Reset(trackPlayer.TrackCount());
+  room->trackChoice.Reset(room->trackPlayer.TrackCount());
   ChooseTrack();
-  if (trackPlayer.TrackCount() > 0) trackPlayer.Start(currentTrack);
-  scene->InitDeviceObjects(target);
+  if (room->trackPlayer.TrackCount() > 0) room->trackPlayer.Start(room->currentTrack);
+  room->scene->InitDeviceObjects(target);
   // While the loading picture still shows: the first room frame has its fires burning.
-  scene->StartWarm();
+  room->scene->StartWarm();
   if (FrameBench* bench = runOptions.bench) {
     bench->AttachDevice(target);
-    scene->SetPassProfile(bench->Profile());
+    room->scene->SetPassProfile(bench->Profile());
   }
   FrameTimer::Instance().Start();
   return 0;
 }
 
 void CRoomSaver::ChooseTrack() {
-  if (trackPlayer.TrackCount() > 0) currentTrack = trackChoice.Choose();
+  if (room->trackPlayer.TrackCount() > 0) room->currentTrack = room->trackChoice.Choose();
 }
 
 HRESULT CRoomSaver::FrameMove(IDirect3DDevice8* target, float) {
@@ -139,62 +139,72 @@ HRESULT CRoomSaver::StepFrame(IDirect3DDevice8* target, double elapsed) {
   const double dt = elapsed > kMaxFrameStep ? kMaxFrameStep : elapsed;
   lastStep = static_cast<float>(dt);
   if (dt == 0.0) return 0;
-  if (trackPlayer.TrackCount() > 0) {
-    trackPlayer.Advance(lastStep);
-    if (trackPlayer.Finished()) {
-      CaptureForFade(target);
-      ChooseTrack();
-      trackPlayer.Start(currentTrack);
-    }
-    const D3DXMATRIX view = ViewFromPlayer(trackPlayer);
-    target->SetTransform(D3DTS_VIEW, &view);
-  }
-  scene->FrameMove(lastStep);
-  crossFade.FrameMove(lastStep);
+  StepRoom(target);
   AdvanceClock(dt);
   if (settings.music) sound.UpdateMusic();
   return 0;
 }
 
+void CRoomSaver::StepRoom(IDirect3DDevice8* target) {
+  if (room->trackPlayer.TrackCount() > 0) {
+    room->trackPlayer.Advance(lastStep);
+    if (room->trackPlayer.Finished()) {
+      CaptureForFade(target);
+      ChooseTrack();
+      room->trackPlayer.Start(room->currentTrack);
+    }
+    const D3DXMATRIX view = ViewFromPlayer(room->trackPlayer);
+    target->SetTransform(D3DTS_VIEW, &view);
+  }
+  room->scene->FrameMove(lastStep);
+  room->crossFade.FrameMove(lastStep);
+}
+
 // Drawn with the view of the previous frame, the last pose of the old track. The
 // capture runs outside the frame's own scene, so it brackets its drawing itself.
 void CRoomSaver::CaptureForFade(IDirect3DDevice8* target) {
-  if (FAILED(crossFade.BeginCapture())) return;
+  if (FAILED(room->crossFade.BeginCapture())) return;
   target->BeginScene();
-  scene->Render();
+  room->scene->Render();
   target->EndScene();
-  crossFade.EndCapture();
-  crossFade.StartFade();
+  room->crossFade.EndCapture();
+  room->crossFade.StartFade();
 }
 
 HRESULT CRoomSaver::Render(IDirect3DDevice8* target) {
   const Clock::time_point start = Clock::now();
   PassProfile* profile = runOptions.bench != nullptr ? runOptions.bench->Profile() : nullptr;
+  // The layer's counts start again at each Present.
+  platform::d3d8::DrawCounters counters;
+  const bool counted = DrawRoom(target, profile, &counters);
+  RecordFrame(SecondsSince(start), counted ? static_cast<long long>(counters.drawCalls) : -1,
+              counted ? static_cast<long long>(counters.triangles) : -1);
+  DrawOtherRooms();
+  return 0;
+}
+
+bool CRoomSaver::DrawRoom(IDirect3DDevice8* target, PassProfile* profile, platform::d3d8::DrawCounters* counters) {
   target->BeginScene();
   {
     ProfiledPass pass(profile, "clear");
     target->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000, 1.0f, 0);
   }
-  scene->Render();
-  if (crossFade.Level() > 0.0f) {
+  room->scene->Render();
+  if (room->crossFade.Level() > 0.0f) {
     ProfiledPass pass(profile, "crossfade");
-    crossFade.Render();
+    room->crossFade.Render();
   }
   {
     ProfiledPass pass(profile, "overlay");
     DrawOverlay(target);
   }
   target->EndScene();
-  // The layer's counts start again at each Present.
-  platform::d3d8::DrawCounters counters;
-  const bool counted = platform::d3d8::ReadDrawCounters(target, &counters);
+  const bool counted = platform::d3d8::ReadDrawCounters(target, counters);
   {
     ProfiledPass pass(profile, "present");
     PresentFrame(target);
   }
-  RecordFrame(SecondsSince(start), counted ? static_cast<long long>(counters.drawCalls) : -1,
-              counted ? static_cast<long long>(counters.triangles) : -1);
-  return 0;
+  return counted;
 }
 
 void CRoomSaver::RecordFrame(double renderSeconds, long long draws, long long triangles) {
@@ -202,49 +212,50 @@ void CRoomSaver::RecordFrame(double renderSeconds, long long draws, long long tr
     TraceRecord record;
     record.frame = roomFrames;
     record.dt = lastStep;
-    if (trackPlayer.TrackCount() > 0) {
-      record.track = currentTrack;
-      record.segment = trackPlayer.Segment();
-      const D3DXVECTOR3& eye = trackPlayer.Eye();
+    if (room->trackPlayer.TrackCount() > 0) {
+      record.track = room->currentTrack;
+      record.segment = room->trackPlayer.Segment();
+      const D3DXVECTOR3& eye = room->trackPlayer.Eye();
       record.eye[0] = eye.x, record.eye[1] = eye.y, record.eye[2] = eye.z;
-      record.yaw = trackPlayer.Yaw();
-      record.pitch = trackPlayer.Pitch();
+      record.yaw = room->trackPlayer.Yaw();
+      record.pitch = room->trackPlayer.Pitch();
     }
-    record.fade = crossFade.Level();
-    record.lightMapFrame = scene->LightMapFrame();
-    record.light1 = scene->Light1Intensity();
-    record.cells = scene->CellCount();
-    record.visibleCells = scene->VisibleCellCount();
-    record.flamesVisible = scene->VisibleFlameCount();
-    record.particles = scene->ParticleCount();
+    record.fade = room->crossFade.Level();
+    record.lightMapFrame = room->scene->LightMapFrame();
+    record.light1 = room->scene->Light1Intensity();
+    record.cells = room->scene->CellCount();
+    record.visibleCells = room->scene->VisibleCellCount();
+    record.flamesVisible = room->scene->VisibleFlameCount();
+    record.particles = room->scene->ParticleCount();
     record.draws = draws;
     record.triangles = triangles;
     trace->Write(record);
   }
   if (FrameBench* bench = runOptions.bench) {
-    bench->AddFrame(lastSimSeconds, renderSeconds, draws, triangles, scene->CellCount(), scene->VisibleCellCount());
+    bench->AddFrame(lastSimSeconds, renderSeconds, draws, triangles, room->scene->CellCount(), room->scene->VisibleCellCount());
     if (bench->Finished()) PostQuitMessage(0);
   }
   ++roomFrames;
 }
 
 HRESULT CRoomSaver::FinalCleanup() {
-  if (scene != nullptr) scene->DeleteDeviceObjects();
-  delete scene;
-  scene = nullptr;
-  crossFade.DeleteDeviceObjects();
+  CloseOtherRooms();
+  if (room->scene != nullptr) room->scene->DeleteDeviceObjects();
+  delete room->scene;
+  room->scene = nullptr;
+  room->crossFade.DeleteDeviceObjects();
   return 0;
 }
 
 // The snapshot and its depth surface live in the default pool: a reset cannot
 // succeed while they exist. RestoreDeviceState makes them again after it.
 void CRoomSaver::InvalidateDeviceObjects() {
-  crossFade.DeleteDeviceObjects();
-  if (scene != nullptr) scene->InvalidateDeviceObjects();
+  room->crossFade.DeleteDeviceObjects();
+  if (room->scene != nullptr) room->scene->InvalidateDeviceObjects();
 }
 
 void CRoomSaver::RestoreDeviceObjects() {
-  if (scene != nullptr) scene->RestoreDeviceObjects();
+  if (room->scene != nullptr) room->scene->RestoreDeviceObjects();
 }
 
 void CRoomSaver::LoadSound() {

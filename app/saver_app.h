@@ -95,7 +95,8 @@ class CSaverApp {
   void FillVideoModeControls(HWND dialog);
 
   // The device.
-  DeviceCreation CreateD3DDevice(HWND window);
+  // On `window`, of the adapter whose monitor the window covers (0 for the main window).
+  DeviceCreation CreateD3DDevice(HWND window, UINT adapter = 0);
   void HandleLostDevice(HRESULT code);
   // Presents the whole back buffer (after handing it to the capture, if any).
   void PresentFrame(IDirect3DDevice8* device);

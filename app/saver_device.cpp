@@ -24,11 +24,11 @@ HRESULT CSaverApp::RestoreDeviceState(IDirect3DDevice8* target) {
   return 0;
 }
 
-DeviceCreation CSaverApp::CreateD3DDevice(HWND window) {
+DeviceCreation CSaverApp::CreateD3DDevice(HWND window, UINT adapter) {
   IDirect3D8* direct3D = enumeration.Direct3D();
   if (direct3D == nullptr) return DeviceCreation::NoDevice;
   D3DDISPLAYMODE desktop{};
-  const bool haveDesktop = SUCCEEDED(direct3D->GetAdapterDisplayMode(0, &desktop));
+  const bool haveDesktop = SUCCEEDED(direct3D->GetAdapterDisplayMode(adapter, &desktop));
   if (!haveDesktop && settings.useDesktopSettings) {
     log.Write("Cant get Desktop DisplayMode!");
     return DeviceCreation::NoDesktopMode;
@@ -47,6 +47,9 @@ DeviceCreation CSaverApp::CreateD3DDevice(HWND window) {
     presentParameters.BackBufferHeight = selection.height;
     presentParameters.BackBufferFormat = selection.backBufferFormat;
   }
+  // Devices of further monitors draw into their own window; the main window keeps the focus.
+  const HWND focus = mainWindow != nullptr ? mainWindow : window;
+  if (window != focus) presentParameters.hDeviceWindow = window;
   presentParameters.BackBufferCount = 1;
   presentParameters.MultiSampleType = selection.multiSampleType;
   presentParameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
@@ -58,10 +61,10 @@ DeviceCreation CSaverApp::CreateD3DDevice(HWND window) {
       runOptions.uncappedFrames ? D3DPRESENT_INTERVAL_IMMEDIATE : D3DPRESENT_INTERVAL_DEFAULT;
 
   const D3DFORMAT format = presentParameters.BackBufferFormat;
-  if (FAILED(direct3D->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, format, format,
+  if (FAILED(direct3D->CheckDepthStencilMatch(adapter, D3DDEVTYPE_HAL, format, format,
                                               presentParameters.AutoDepthStencilFormat)))
     presentParameters.AutoDepthStencilFormat = D3DFMT_D16;
-  if (FAILED(direct3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, format, FALSE,
+  if (FAILED(direct3D->CheckDeviceMultiSampleType(adapter, D3DDEVTYPE_HAL, format, FALSE,
                                                   presentParameters.MultiSampleType)))
     presentParameters.MultiSampleType = D3DMULTISAMPLE_NONE;
 
@@ -70,7 +73,7 @@ DeviceCreation CSaverApp::CreateD3DDevice(HWND window) {
                                      ? D3DCREATE_HARDWARE_VERTEXPROCESSING
                                      : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
 
-  if (FAILED(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, vertexProcessing, &presentParameters, &device))) {
+  if (FAILED(direct3D->CreateDevice(adapter, D3DDEVTYPE_HAL, focus, vertexProcessing, &presentParameters, &device))) {
     device = nullptr;
     log.Write("Cant create HAL D3D_Device, try use safe mode.");
     presentParameters.BackBufferWidth = 640;
@@ -78,7 +81,7 @@ DeviceCreation CSaverApp::CreateD3DDevice(HWND window) {
     presentParameters.BackBufferFormat = D3DFMT_R5G6B5;
     presentParameters.MultiSampleType = D3DMULTISAMPLE_NONE;
     presentParameters.AutoDepthStencilFormat = D3DFMT_D16;
-    if (FAILED(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+    if (FAILED(direct3D->CreateDevice(adapter, D3DDEVTYPE_HAL, focus, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
                                       &presentParameters, &device))) {
       device = nullptr;
       log.Write("Cant create any HAL D3D_Device!");

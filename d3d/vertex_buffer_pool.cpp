@@ -1,9 +1,19 @@
 #include "d3d/vertex_buffer_pool.h"
 
-VertexBufferPool& VertexBufferPool::Instance() {
+namespace {
+
+VertexBufferPool* selectedPool = nullptr;
+
+VertexBufferPool& ProcessPool() {
   static VertexBufferPool pool;
   return pool;
 }
+
+}  // namespace
+
+VertexBufferPool& VertexBufferPool::Instance() { return selectedPool != nullptr ? *selectedPool : ProcessPool(); }
+
+void VertexBufferPool::Select(VertexBufferPool* pool) { selectedPool = pool; }
 
 UINT StrideOfFvf(DWORD fvf) {
   switch (fvf) {

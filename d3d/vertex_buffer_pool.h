@@ -25,8 +25,11 @@ class VertexBufferPool {
  public:
   static constexpr int kSlotCapacity = 10000;
 
-  // The process-wide pool.
+  // The selected pool: the process-wide one unless a saver drawing on several
+  // devices selected the pool of another device.
   static VertexBufferPool& Instance();
+  // Later Instance() calls return `pool`; null selects the process-wide pool.
+  static void Select(VertexBufferPool* pool);
 
   // Binds the pool to a device and reads its viewport; a null device is ignored.
   void Init(IDirect3DDevice8* device, HWND window);

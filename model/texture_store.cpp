@@ -17,6 +17,8 @@ struct Entry {
   BYTE inUse;
 };
 
+}  // namespace
+
 struct TextureStore {
   D3DFORMAT fallbackFormat;
   UINT maxWidth;
@@ -29,7 +31,10 @@ struct TextureStore {
   void* logContext;
 };
 
-TextureStore store;  // zeroed at program start, like every static object
+namespace {
+
+TextureStore processStore;  // zeroed at program start, like every static object
+TextureStore* current = &processStore;
 
 void CopyName(char (&out)[kNameLength], const char* in) {
   std::memset(out, 0, sizeof out);
@@ -37,61 +42,75 @@ void CopyName(char (&out)[kNameLength], const char* in) {
 }
 
 void Log(const std::string& line) {
-  if (store.log) store.log(store.logContext, line);
+  if (current->log) current->log(current->logContext, line);
 }
 
 }  // namespace
 
+TextureStore* NewTextureStore() {
+  TextureStore* made = new TextureStore{};
+  made->log = processStore.log;
+  made->logContext = processStore.logContext;
+  return made;
+}
+
+void DeleteTextureStore(TextureStore* table) {
+  if (table == current) current = &processStore;
+  delete table;
+}
+
+void SelectTextureStore(TextureStore* table) { current = table != nullptr ? table : &processStore; }
+
 void ClearTextureStore() {
-  store.count = 0;
-  store.device = nullptr;
-  store.warned = 0;
+  current->count = 0;
+  current->device = nullptr;
+  current->warned = 0;
 }
 
 void InitTextureStore(IDirect3D8* d3d, IDirect3DDevice8* device, D3DFORMAT backBufferFormat, HWND window) {
   if (!device) return;
-  store.window = window;
-  store.device = device;
+  current->window = window;
+  current->device = device;
   D3DCAPS8 caps{};
-  store.maxWidth = SUCCEEDED(device->GetDeviceCaps(&caps)) ? caps.MaxTextureWidth : 0;
+  current->maxWidth = SUCCEEDED(device->GetDeviceCaps(&caps)) ? caps.MaxTextureWidth : 0;
   const bool a1r5g5b5 = d3d && SUCCEEDED(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, backBufferFormat, 0,
                                                                 D3DRTYPE_TEXTURE, D3DFMT_A1R5G5B5));
-  store.fallbackFormat = a1r5g5b5 ? D3DFMT_A1R5G5B5 : D3DFMT_R5G6B5;
+  current->fallbackFormat = a1r5g5b5 ? D3DFMT_A1R5G5B5 : D3DFMT_R5G6B5;
 }
 
 void SetTextureStoreLog(TextureStoreLog log, void* context) {
-  store.log = log;
-  store.logContext = context;
+  current->log = log;
+  current->logContext = context;
 }
 
 TextureRecord LoadTexture(const void* bytes, UINT size, const char* name, const char* folder) {
   TextureRecord record{};
   CopyName(record.name, name);
   record.index = -1;
-  if (!store.device) return record;
+  if (!current->device) return record;
   char wantName[kNameLength], wantFolder[kNameLength];
   CopyName(wantName, name);
   CopyName(wantFolder, folder);
-  for (int i = 0; i < store.count; ++i) {
-    if (std::strcmp(store.entries[i].name, wantName) == 0 && std::strcmp(store.entries[i].folder, wantFolder) == 0) {
+  for (int i = 0; i < current->count; ++i) {
+    if (std::strcmp(current->entries[i].name, wantName) == 0 && std::strcmp(current->entries[i].folder, wantFolder) == 0) {
       record.index = i;
       return record;
     }
   }
-  if (store.count >= kCapacity) return record;
+  if (current->count >= kCapacity) return record;
 
-  Entry& entry = store.entries[store.count++];
+  Entry& entry = current->entries[current->count++];
   entry.texture = nullptr;
   std::memcpy(entry.name, wantName, kNameLength);
   std::memcpy(entry.folder, wantFolder, kNameLength);
   entry.inUse = 1;
 
-  HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(store.device, bytes, size, 0, 0, 0, 0, D3DFMT_UNKNOWN,
+  HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(current->device, bytes, size, 0, 0, 0, 0, D3DFMT_UNKNOWN,
                                                    D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
                                                    &entry.texture);
   if (FAILED(hr)) {
-    const UINT side = store.maxWidth < 256 ? store.maxWidth : 256;
-    hr = D3DXCreateTextureFromFileInMemoryEx(store.device, bytes, size, side, side, 0, 0, store.fallbackFormat,
+    const UINT side = current->maxWidth < 256 ? current->maxWidth : 256;
+    hr = D3DXCreateTextureFromFileInMemoryEx(current->device, bytes, size, side, side, 0, 0, current->fallbackFormat,
                                              D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
                                              &entry.texture);
   }
@@ -102,32 +121,32 @@ TextureRecord LoadTexture(const void* bytes, UINT size, const char* name, const 
   } else {
     entry.loaded = 0;
     entry.texture = nullptr;
-    if (!store.warned) {
-      store.warned = 1;
+    if (!current->warned) {
+      current->warned = 1;
       const char* text = hr == D3DERR_OUTOFVIDEOMEMORY
                              ? "Not enought video memory. There why some objects will be white color."
                              : "Some textures was not loaded. There why some objects will be white color.";
-      MessageBoxA(store.window, text, "Warning!", MB_ICONWARNING);
+      MessageBoxA(current->window, text, "Warning!", MB_ICONWARNING);
       ShowCursor(FALSE);
     }
   }
-  record.index = store.count - 1;
+  record.index = current->count - 1;
   return record;
 }
 
 void BindTexture(DWORD stage, const TextureRecord& record) {
-  if (!store.device) return;
+  if (!current->device) return;
   if (record.index == -1) {
-    store.device->SetTexture(stage, nullptr);
+    current->device->SetTexture(stage, nullptr);
     return;
   }
-  if (record.index >= 0 && record.index < store.count && stage < 8)
-    store.device->SetTexture(stage, store.entries[record.index].texture);
+  if (record.index >= 0 && record.index < current->count && stage < 8)
+    current->device->SetTexture(stage, current->entries[record.index].texture);
 }
 
 void ReleaseTextures() {
-  for (int i = 0; i < store.count; ++i) {
-    Entry& entry = store.entries[i];
+  for (int i = 0; i < current->count; ++i) {
+    Entry& entry = current->entries[i];
     if (entry.texture || entry.loaded) {
       if (entry.texture) entry.texture->Release();
       entry.texture = nullptr;

@@ -17,6 +17,17 @@ struct TextureRecord {
 // Receives one line per loaded texture ("Texture <name> was Loaded.", then an empty line).
 typedef void (*TextureStoreLog)(void* context, const std::string& line);
 
+// A store serves one device. The process has one from the start, and every call below acts
+// on the selected store; a saver drawing on several devices makes one more per device.
+struct TextureStore;
+// An empty store with the process store's log.
+TextureStore* NewTextureStore();
+// Forgets the store (release its textures first); the process store is selected again if it
+// was the selected one.
+void DeleteTextureStore(TextureStore* store);
+// The store later calls act on; null selects the process store.
+void SelectTextureStore(TextureStore* store);
+
 // Program start: no entries, no device, no warning shown yet.
 void ClearTextureStore();
 // Keeps the window and the device (a null device changes nothing), reads the device's largest
