@@ -18,7 +18,7 @@ namespace platform::d3d8 {
   X(glClearStencil) X(glStencilFunc) X(glStencilOp) X(glStencilMask) X(glReadPixels) X(glPixelStorei)    \
   X(glGenTextures) X(glDeleteTextures) X(glBindTexture) X(glTexImage2D) X(glTexSubImage2D)               \
   X(glTexParameteri) X(glTexParameterfv) X(glDrawArrays) X(glDrawElements) X(glFinish) X(glFlush)       \
-  X(glPointSize) X(glLineWidth) X(glReadBuffer) X(glDrawBuffer)
+  X(glPointSize) X(glLineWidth) X(glReadBuffer) X(glDrawBuffer) X(glGetTexImage)
 
 // Functions from later versions and extensions (typed from <GL/glext.h>).
 #define VELMORA_GL_EXT(X)                                                                                        \
@@ -60,7 +60,8 @@ namespace platform::d3d8 {
 #define VELMORA_GL_OPTIONAL(X)                                                                                   \
   X(PFNGLGENQUERIESPROC, glGenQueries) X(PFNGLDELETEQUERIESPROC, glDeleteQueries)                               \
   X(PFNGLBEGINQUERYPROC, glBeginQuery) X(PFNGLENDQUERYPROC, glEndQuery)                                         \
-  X(PFNGLGETQUERYOBJECTUIVPROC, glGetQueryObjectuiv)
+  X(PFNGLGETQUERYOBJECTUIVPROC, glGetQueryObjectuiv)                                                           \
+  X(PFNGLGETCOMPRESSEDTEXIMAGEPROC, glGetCompressedTexImage)
 
 struct GlFunctions {
 #define VELMORA_GL_FIELD11(name) decltype(&::name) name = nullptr;

@@ -302,6 +302,7 @@ HRESULT D3D8Device::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) {
   if (m_state.textures[Stage].Get() == texture) return D3D_OK;
   FlushBatch();
   m_state.textures[Stage].Reset(texture);
+  if (texture) texture->DropCpuCopies();
   return D3D_OK;
 }
 

@@ -47,6 +47,19 @@ void D3D8Surface::ReleasePrivate() {
     DeviceChild::ReleasePrivate();
 }
 
+void D3D8Surface::DropMemory() {
+  if (!m_container || m_memory.empty()) return;
+  std::vector<uint8_t>().swap(m_memory);
+  m_memoryDropped = true;
+}
+
+void D3D8Surface::RestoreMemory() {
+  if (!m_memoryDropped) return;
+  m_memory.assign(LevelSize(*m_info, m_desc.Width, m_desc.Height), 0);
+  m_container->FetchLevel(m_level, m_memory.data());
+  m_memoryDropped = false;
+}
+
 GLuint D3D8Surface::Texture() const { return m_container ? m_container->GlTexture() : 0; }
 
 HRESULT D3D8Surface::GetContainer(REFIID, void** ppContainer) {
@@ -74,6 +87,7 @@ HRESULT D3D8Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DW
       r.bottom > static_cast<LONG>(m_desc.Height) || r.left >= r.right || r.top >= r.bottom)
     return D3DERR_INVALIDCALL;
   if (m_info->compressed && ((r.left | r.top) & 3)) return D3DERR_INVALIDCALL;
+  if (m_memoryDropped) m_container->KeepCpuCopies();
   const UINT pitch = Pitch();
   const UINT rowOffset = m_info->compressed ? static_cast<UINT>(r.top) / 4 : static_cast<UINT>(r.top);
   const UINT columnOffset = m_info->compressed ? static_cast<UINT>(r.left) / 4 * m_info->blockBytes
@@ -102,7 +116,7 @@ HRESULT D3D8Surface::UnlockRect() {
   m_locked = false;
   if (m_lockFlags & D3DLOCK_READONLY) return D3D_OK;
   if (m_container) {
-    m_container->UploadLevel(m_level);
+    m_container->LevelWritten(m_level);
   } else if (m_memory.empty()) {
     const UINT pitch = Pitch();
     m_device->WriteSurface(this, m_lockRect,

@@ -49,10 +49,15 @@ class D3D8Surface final : public DeviceChild<IDirect3DSurface8> {
   // GL storage: a renderbuffer, or a level of a GL texture.
   GLuint renderbuffer = 0;
   GLuint Texture() const;
-  // CPU copy for image surfaces and levels of lockable textures; empty otherwise.
+  // CPU copy for image surfaces and levels of lockable textures; empty otherwise, and
+  // while a texture level's copy is dropped.
   std::vector<uint8_t>& Memory() { return m_memory; }
   UINT Pitch() const { return RowPitch(*m_info, m_desc.Width); }
   bool OnGpu() const { return m_memory.empty(); }
+  // A texture level whose pixels GL alone holds lets its CPU copy go; the copy comes back
+  // from GL before anything reads or writes it again (a lock, a copy).
+  void DropMemory();
+  void RestoreMemory();
 
  private:
   SurfaceKind m_kind;
@@ -62,6 +67,7 @@ class D3D8Surface final : public DeviceChild<IDirect3DSurface8> {
   D3D8Texture* m_container = nullptr;
   UINT m_level = 0;
   std::vector<uint8_t> m_memory;
+  bool m_memoryDropped = false;
   std::vector<uint8_t> m_lockBuffer;  // pixels of a locked GPU surface
   bool m_locked = false;
   RECT m_lockRect{};

@@ -360,6 +360,9 @@ HRESULT D3D8Device::CopyRects(IDirect3DSurface8* pSourceSurface, const RECT* pSo
       return D3DERR_INVALIDCALL;
     if (info.compressed && ((r.left | r.top | p.x | p.y) & 3)) return D3DERR_INVALIDCALL;
   }
+  // Levels whose CPU copies were dropped take them back: the copy then runs as it always has.
+  for (D3D8Surface* surface : {src, dst})
+    if (surface->Container()) surface->Container()->KeepCpuCopies();
   MakeCurrent();
   for (UINT i = 0; i < count; ++i) {
     const RECT r = (cRects == 0 || !pSourceRectsArray) ? whole : pSourceRectsArray[i];

@@ -88,6 +88,44 @@ void D3D8Texture::UploadLevel(UINT level) {
   }
 }
 
+bool D3D8Texture::MayDropCopies() const {
+  if (m_keepCopies || m_pool != D3DPOOL_MANAGED || RenderTarget() || m_decodeOnCpu) return false;
+  return !m_info.compressed || gl.glGetCompressedTexImage;
+}
+
+void D3D8Texture::LevelWritten(UINT level) {
+  UploadLevel(level);
+  if (!MayDropCopies()) return;
+  m_levels[level]->DropMemory();
+  m_copiesDropped = true;
+}
+
+void D3D8Texture::DropCpuCopies() {
+  if (!MayDropCopies()) return;
+  for (const auto& level : m_levels)
+    if (level->Locked()) return;
+  for (const auto& level : m_levels) level->DropMemory();
+  m_copiesDropped = true;
+}
+
+void D3D8Texture::KeepCpuCopies() {
+  if (!m_copiesDropped) return;
+  for (const auto& level : m_levels) level->RestoreMemory();
+  m_copiesDropped = false;
+  m_keepCopies = true;
+}
+
+void D3D8Texture::FetchLevel(UINT level, uint8_t* into) {
+  m_device->MakeCurrent();
+  GlCache& cache = m_device->Cache();
+  cache.BindTextureToEdit(m_texture);
+  cache.PackRowLength(0);
+  if (m_info.compressed)
+    gl.glGetCompressedTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), into);
+  else
+    gl.glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), m_info.transferFormat, m_info.transferType, into);
+}
+
 DWORD D3D8Texture::SetLOD(DWORD lod) {
   DWORD old = m_lod;
   if (m_pool == D3DPOOL_MANAGED) m_lod = std::min<DWORD>(lod, static_cast<DWORD>(m_levels.size()) - 1);

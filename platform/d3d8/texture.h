@@ -33,13 +33,26 @@ class D3D8Texture final : public Resource<IDirect3DTexture8, D3DRTYPE_TEXTURE> {
   bool RenderTarget() const { return (m_usage & D3DUSAGE_RENDERTARGET) != 0; }
   // Sends a level's CPU copy to GL.
   void UploadLevel(UINT level);
+  // A managed texture's pixels live in GL: a level's CPU copy goes once it has been written
+  // and sent to GL, and the rest once the texture is drawn with, as GL (the software
+  // renderer among them) keeps its own. They come back for good, read from GL, when a
+  // level is locked or copied into or out of again.
+  void LevelWritten(UINT level);
+  void DropCpuCopies();
+  void KeepCpuCopies();
+  // A level's pixels from GL, in the level's memory layout.
+  void FetchLevel(UINT level, uint8_t* into);
 
  private:
+  bool MayDropCopies() const;
+
   DWORD m_usage;
   const FormatInfo& m_info;
   DWORD m_lod = 0;
   GLuint m_texture = 0;
   bool m_decodeOnCpu = false;  // compressed data decoded for GL without S3TC
+  bool m_copiesDropped = false;
+  bool m_keepCopies = false;   // locked or copied after its copies were dropped
   std::vector<std::unique_ptr<D3D8Surface>> m_levels;
 };
 

@@ -99,6 +99,81 @@ TEST_F(Surfaces, TextureFormatsSampleAsTheirBitsSay) {
   }
 }
 
+// A managed texture's levels, once written and drawn with, live in GL alone: locks and
+// copies after that still read and write its texels, in every layout (16-bit rows of odd
+// width, compressed blocks, the smallest levels).
+TEST_F(Surfaces, DrawnManagedTexturesStillLockAndCopy) {
+  struct Case {
+    D3DFORMAT format;
+    UINT width, height;
+    uint32_t sampled;  // what a level of 0x5a bytes samples as, where it matters
+  } cases[] = {{D3DFMT_X8R8G8B8, 8, 4, 0xff5a5a5a}, {D3DFMT_R5G6B5, 3, 3, 0}, {D3DFMT_L8, 5, 2, 0xff5a5a5a},
+               {D3DFMT_DXT1, 8, 8, 0}};
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  for (const Case& c : cases) {
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(c.width, c.height, 0, 0, c.format, D3DPOOL_MANAGED, &texture), D3D_OK);
+    const DWORD levels = texture->GetLevelCount();
+    auto levelBytes = [&](DWORD level) {
+      D3DSURFACE_DESC desc{};
+      texture->GetLevelDesc(level, &desc);
+      return desc.Size;
+    };
+    // Each level its own byte pattern, written through a lock.
+    for (DWORD level = 0; level < levels; ++level) {
+      D3DLOCKED_RECT locked{};
+      ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
+      std::memset(locked.pBits, level == 0 ? 0x5a : static_cast<int>(0x10 + level), levelBytes(level));
+      texture->UnlockRect(level);
+    }
+    device->SetTexture(0, texture);
+    ClearAll();
+    DrawScreenQuad(0, 0, kWidth, kHeight, 0xffffffff);
+    if (c.sampled != 0) {
+      EXPECT_TRUE(ColourNear(Pixel(kWidth / 2, kHeight / 2), c.sampled, 1)) << c.format;
+    }
+
+    // Read back through a lock: the bytes written before the draw (an X8R8G8B8 texel's unused
+    // byte comes back as GL keeps it).
+    for (DWORD level = 0; level < levels; ++level) {
+      D3DLOCKED_RECT locked{};
+      ASSERT_EQ(texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+      const auto* bytes = static_cast<const uint8_t*>(locked.pBits);
+      const uint8_t expected = level == 0 ? 0x5a : static_cast<uint8_t>(0x10 + level);
+      size_t wrong = 0;
+      for (UINT i = 0; i < levelBytes(level); ++i)
+        if (c.format != D3DFMT_X8R8G8B8 || i % 4 != 3) wrong += bytes[i] != expected ? 1 : 0;
+      EXPECT_EQ(wrong, 0u) << "format " << c.format << " level " << level;
+      texture->UnlockRect(level);
+    }
+    // Into an image surface by CopyRects, and a new top level drawn after the copies came back.
+    if (c.format != D3DFMT_DXT1) {
+      IDirect3DSurface8* level0 = nullptr;
+      IDirect3DSurface8* image = nullptr;
+      ASSERT_EQ(texture->GetSurfaceLevel(0, &level0), D3D_OK);
+      ASSERT_EQ(device->CreateImageSurface(c.width, c.height, c.format, &image), D3D_OK);
+      ASSERT_EQ(device->CopyRects(level0, nullptr, 0, image, nullptr), D3D_OK);
+      D3DLOCKED_RECT locked{};
+      ASSERT_EQ(image->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+      EXPECT_EQ(static_cast<const uint8_t*>(locked.pBits)[0], 0x5a) << c.format;
+      image->UnlockRect();
+      image->Release();
+      level0->Release();
+    }
+    if (c.format == D3DFMT_X8R8G8B8) {
+      D3DLOCKED_RECT locked{};
+      ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+      std::memset(locked.pBits, 0xc0, levelBytes(0));
+      texture->UnlockRect(0);
+      ClearAll();
+      DrawScreenQuad(0, 0, kWidth, kHeight, 0xffffffff);
+      EXPECT_TRUE(ColourNear(Pixel(kWidth / 2, kHeight / 2), 0xffc0c0c0, 1));
+    }
+    device->SetTexture(0, nullptr);
+    texture->Release();
+  }
+}
+
 TEST_F(Surfaces, FillingAnotherTextureLeavesTheBoundOneInPlace) {
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   IDirect3DTexture8* red = MakeTexture(4, 4, D3DFMT_X8R8G8B8, [](UINT, UINT, UINT) { return 0xffff0000u; });
