@@ -250,6 +250,7 @@ class D3D8Device final : public ComObject<IDirect3DDevice8> {
   UniformBlock m_uniforms;
   VertexLayout m_layout;              // of the current vertex shader (FVF)
   bool m_lastDrawBlended = false;
+  bool m_viewportPretransformed = false;  // the GL viewport is set for pre-transformed vertices
   std::vector<float> m_blendedPositions, m_blendedNormals;
   struct Batch {
     std::vector<BYTE> vertices;  // triangle list, positions in world space; grows, never shrinks

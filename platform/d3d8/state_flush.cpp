@@ -186,11 +186,16 @@ void D3D8Device::UpdateUniforms(bool blendedOnCpu) {
     const D3DMATRIX p = Multiply(m_state.projection, ClipAdjust(w, h));
     std::memcpy(u.projection, &p, sizeof u.projection);
     const float zRange = vp.MaxZ - vp.MinZ;
-    u.tlScale[0] = 2.0f / w;
-    u.tlScale[1] = 2.0f / h;
+    // Pre-transformed vertices are drawn through a GL viewport over the whole target
+    // (FlushState), so a smaller viewport only clips them: they land on the same pixels
+    // with the same interpolation as under a full viewport.
+    const D3DVIEWPORT8 whole = FullViewport();
+    const float tw = static_cast<float>(whole.Width), th = static_cast<float>(whole.Height);
+    u.tlScale[0] = 2.0f / tw;
+    u.tlScale[1] = 2.0f / th;
     u.tlScale[2] = zRange > 0 ? 2.0f / zRange : 0.0f;
-    u.tlOffset[0] = (0.5f - static_cast<float>(vp.X)) * 2.0f / w - 1.0f;
-    u.tlOffset[1] = (0.5f - static_cast<float>(vp.Y)) * 2.0f / h - 1.0f;
+    u.tlOffset[0] = 0.5f * 2.0f / tw - 1.0f;
+    u.tlOffset[1] = 0.5f * 2.0f / th - 1.0f;
     u.tlOffset[2] = zRange > 0 ? -2.0f * vp.MinZ / zRange - 1.0f : -1.0f;
     ++u.versions[UniformBlock::kProjection];
   }
@@ -268,11 +273,17 @@ bool D3D8Device::FlushState(const VertexLayout& layout, bool blendedOnCpu) {
   BindTargets();
   const uint32_t d = m_state.dirty;
   const auto& rs = m_state.renderStates;
-  if (d & kDirtyViewport) {
+  if ((d & kDirtyViewport) || layout.pretransformed != m_viewportPretransformed) {
     const auto& vp = m_state.viewport;
     const auto x = static_cast<GLint>(vp.X), y = static_cast<GLint>(vp.Y);
     const auto w = static_cast<GLsizei>(vp.Width), h = static_cast<GLsizei>(vp.Height);
-    m_cache.Viewport(x, y, w, h);
+    if (layout.pretransformed) {
+      const D3DVIEWPORT8 whole = FullViewport();
+      m_cache.Viewport(0, 0, static_cast<GLsizei>(whole.Width), static_cast<GLsizei>(whole.Height));
+    } else {
+      m_cache.Viewport(x, y, w, h);
+    }
+    m_viewportPretransformed = layout.pretransformed;
     // Drawing is clipped to the viewport, pre-transformed vertices included.
     m_cache.Enable(GlCap::kScissorTest, true);
     m_cache.Scissor(x, y, w, h);
