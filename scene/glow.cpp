@@ -1,5 +1,7 @@
 #include "scene/glow.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/d3dx8.h"
@@ -92,6 +94,7 @@ void CGlowEffect::ReadBack() {
   IDirect3DSurface8* level = nullptr;
   if (FAILED(texture->GetSurfaceLevel(0, &level)) || !level) return;
   device->CopyRects(target, nullptr, 0, level, nullptr);
+  litKnown = false;
   D3DLOCKED_RECT locked{};
   if (SUCCEEDED(level->LockRect(&locked, nullptr, 0))) {
     if (locked.pBits) {
@@ -125,8 +128,44 @@ void CGlowEffect::Upload() {
         std::memcpy(row + 4 * c, &pixel, 4);
       }
     }
+    // Where the uploaded image is not black: the compose need not touch the rest.
+    litLeft = width, litTop = height, litRight = 0, litBottom = 0;
+    for (int r = 0; r < height; ++r) {
+      for (int c = 0; c < width; ++c) {
+        const int at = r * kGlowSize + c;
+        if ((planes.plane[0][at] | planes.plane[1][at] | planes.plane[2][at]) == 0) continue;
+        litLeft = std::min(litLeft, c), litRight = std::max(litRight, c + 1);
+        litTop = std::min(litTop, r), litBottom = std::max(litBottom, r + 1);
+      }
+    }
+    litKnown = true;
   }
   texture->UnlockRect(0);
+}
+
+// A pixel at x of a W-wide viewport samples the texture at u = x / W: its two bilinear
+// texels lie within half a texel of u * width - 0.5. The rectangle takes two pixels more on
+// each side, so nothing the texture adds falls outside it.
+bool CGlowEffect::LitViewport(const D3DVIEWPORT8& viewport, D3DVIEWPORT8* lit) const {
+  *lit = viewport;
+  if (!litKnown) return true;
+  if (litRight <= litLeft || litBottom <= litTop) return false;
+  auto span = [](int first, int end, int texels, DWORD pixels, DWORD* from, DWORD* to) {
+    const double scale = static_cast<double>(pixels) / texels;
+    const double low = std::floor((first - 0.5) * scale) - 2.0, high = std::ceil((end + 0.5) * scale) + 2.0;
+    *from = static_cast<DWORD>(std::clamp(low, 0.0, static_cast<double>(pixels)));
+    *to = static_cast<DWORD>(std::clamp(high, 0.0, static_cast<double>(pixels)));
+  };
+  DWORD x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  span(litLeft, litRight, width, viewport.Width, &x0, &x1);
+  span(litTop, litBottom, height, viewport.Height, &y0, &y1);
+  // The quad starts at the target's origin whatever the viewport's; the lit rectangle is
+  // cut to the viewport.
+  x0 = std::max(x0, viewport.X), y0 = std::max(y0, viewport.Y);
+  x1 = std::min(x1, viewport.X + viewport.Width), y1 = std::min(y1, viewport.Y + viewport.Height);
+  if (x1 <= x0 || y1 <= y0) return false;
+  lit->X = x0, lit->Y = y0, lit->Width = x1 - x0, lit->Height = y1 - y0;
+  return true;
 }
 
 HRESULT CGlowEffect::Compose() {
@@ -160,7 +199,14 @@ HRESULT CGlowEffect::Compose() {
   device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
   device->SetTexture(0, texture);
   device->SetVertexShader(kQuadFvf);
-  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
+  // Black adds nothing: only the rectangle round the glowing texels is drawn, the quad
+  // kept whole and clipped to it by the viewport.
+  D3DVIEWPORT8 lit{};
+  if (LitViewport(viewport, &lit)) {
+    device->SetViewport(&lit);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
+    device->SetViewport(&viewport);
+  }
   device->SetTexture(0, nullptr);
 
   // The room's tiled textures repeat: the addressing goes back to what it was.

@@ -42,11 +42,19 @@ class CGlowEffect {
   HRESULT CreateTarget();
   void ReadBack();
   void Upload();
+  // The viewport pixels the texture can add to (the whole viewport while the texture's
+  // content is not known texel by texel); false when it adds nothing anywhere.
+  bool LitViewport(const D3DVIEWPORT8& viewport, D3DVIEWPORT8* lit) const;
 
   int height = kGlowSize;
   int width = kGlowSize;
   int passCount = 1;
   QuadVertex quad[4] = {};
+  // Texels of the texture that are not black: columns litLeft..litRight - 1 of rows
+  // litTop..litBottom - 1; none at first (the texture starts black). litKnown is false
+  // while the texture holds the target's copy rather than uploaded planes.
+  int litLeft = 0, litTop = 0, litRight = 0, litBottom = 0;
+  bool litKnown = true;
   GlowPlanes planes = {};
   IDirect3DDevice8* device = nullptr;  // not owned
   IDirect3DTexture8* texture = nullptr;

@@ -93,15 +93,17 @@ HRESULT CRoomScene::RenderLightMapped() {
 
   // Walls 3, 2 and 1 share the first wall set, wall 0 has its own. An arch and the
   // shields of a wall keep the wall's projection: they take the part of its light map
-  // that lies behind them.
+  // that lies behind them. What stands in front goes first (the shields, the arch, then
+  // the wall behind them; the gold pile before the floor under it), so the hidden parts
+  // of the wall and the floor fail the depth test before they are textured.
   device->SetTexture(1, lightMaps[kWall1LightMaps + lightMapFrame]);
   for (int wall = 3; wall >= 0; --wall) {
     if (static_cast<size_t>(wall) >= wallGroup.size() || static_cast<size_t>(wall) >= archGroup.size()) continue;
     SetLightMapProjection(*wallGroup[wall]);
     if (wall == 0) device->SetTexture(1, lightMaps[kWall2LightMaps + lightMapFrame]);
-    DrawAtItsFrame(device, *wallGroup[wall]);
-    DrawAtItsFrame(device, *archGroup[wall]);
     for (CFrameMesh* shield : wallShieldGroups[wall]) roomScene->RenderMesh(*shield);
+    DrawAtItsFrame(device, *archGroup[wall]);
+    DrawAtItsFrame(device, *wallGroup[wall]);
   }
 
   // The gold pile takes the floor's projection, as it lies on the floor.
@@ -113,7 +115,8 @@ HRESULT CRoomScene::RenderLightMapped() {
     device->SetTexture(1, lightMaps[surface.firstSlot + lightMapFrame]);
     if (surface.group->empty()) continue;
     SetLightMapProjection(*surface.group->front());
-    for (CFrameMesh* object : *surface.group) DrawAtItsFrame(device, *object);
+    for (auto object = surface.group->rbegin(); object != surface.group->rend(); ++object)
+      DrawAtItsFrame(device, **object);
   }
 
   device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
