@@ -16,7 +16,10 @@ Material MetalMaterial(const char* texture, Color diffuse) {
 }
 
 Material GemMaterial(const char* texture, Color diffuse) {
-  Material m = TexturedMaterial(texture, diffuse, 60, {1, 1, 1, 1});
+  // Glints in the stone's own colour, a little paler: a white glint on top of the glow
+  // burnt the facets to white.
+  Color glint{0.35f + 0.65f * diffuse.r, 0.35f + 0.65f * diffuse.g, 0.35f + 0.65f * diffuse.b, 1};
+  Material m = TexturedMaterial(texture, diffuse, 60, glint);
   m.emissive = {diffuse.r * 0.25f, diffuse.g * 0.25f, diffuse.b * 0.25f, 1};
   return m;
 }

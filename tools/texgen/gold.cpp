@@ -14,8 +14,8 @@ namespace art {
 namespace {
 
 const Color kGoldDeep = Rgb(100, 56, 12);
-const Color kGold = Rgb(222, 158, 34);
-const Color kGoldBright = Rgb(246, 198, 80);
+const Color kGold = Rgb(220, 172, 40);
+const Color kGoldBright = Rgb(248, 210, 92);
 
 Relief GoldRelief(float depth) {
   Relief r;
