@@ -129,13 +129,13 @@ void CGlowEffect::Upload() {
       }
     }
     // Where the uploaded image is not black: the compose need not touch the rest.
-    litLeft = width, litTop = height, litRight = 0, litBottom = 0;
+    constexpr int kStride = kGlowSize + 1;
     for (int r = 0; r < height; ++r) {
+      int row = 0;
       for (int c = 0; c < width; ++c) {
         const int at = r * kGlowSize + c;
-        if ((planes.plane[0][at] | planes.plane[1][at] | planes.plane[2][at]) == 0) continue;
-        litLeft = std::min(litLeft, c), litRight = std::max(litRight, c + 1);
-        litTop = std::min(litTop, r), litBottom = std::max(litBottom, r + 1);
+        row += (planes.plane[0][at] | planes.plane[1][at] | planes.plane[2][at]) != 0 ? 1 : 0;
+        litSums[(r + 1) * kStride + c + 1] = static_cast<uint16_t>(litSums[r * kStride + c + 1] + row);
       }
     }
     litKnown = true;
@@ -143,29 +143,58 @@ void CGlowEffect::Upload() {
   texture->UnlockRect(0);
 }
 
-// A pixel at x of a W-wide viewport samples the texture at u = x / W: its two bilinear
-// texels lie within half a texel of u * width - 0.5. The rectangle takes two pixels more on
-// each side, so nothing the texture adds falls outside it.
-bool CGlowEffect::LitViewport(const D3DVIEWPORT8& viewport, D3DVIEWPORT8* lit) const {
-  *lit = viewport;
-  if (!litKnown) return true;
-  if (litRight <= litLeft || litBottom <= litTop) return false;
-  auto span = [](int first, int end, int texels, DWORD pixels, DWORD* from, DWORD* to) {
-    const double scale = static_cast<double>(pixels) / texels;
-    const double low = std::floor((first - 0.5) * scale) - 2.0, high = std::ceil((end + 0.5) * scale) + 2.0;
-    *from = static_cast<DWORD>(std::clamp(low, 0.0, static_cast<double>(pixels)));
-    *to = static_cast<DWORD>(std::clamp(high, 0.0, static_cast<double>(pixels)));
+bool CGlowEffect::AnyLit(int left, int top, int right, int bottom) const {
+  constexpr int kStride = kGlowSize + 1;
+  left = std::clamp(left, 0, width), right = std::clamp(right, 0, width);
+  top = std::clamp(top, 0, height), bottom = std::clamp(bottom, 0, height);
+  if (right <= left || bottom <= top) return false;
+  return litSums[bottom * kStride + right] - litSums[top * kStride + right] - litSums[bottom * kStride + left] +
+             litSums[top * kStride + left] !=
+         0;
+}
+
+// Pixel p of an n-pixel span samples the texture at p / n of its texels, less half a texel:
+// its two bilinear texels lie within one texel of that. A cell is lit when a texel one more
+// step out on either side is not black, so nothing the texture adds falls in an unlit cell;
+// the cells do not overlap, so nothing is added twice.
+void CGlowEffect::DrawLitCells(const D3DVIEWPORT8& viewport) {
+  constexpr DWORD kCells = 16;
+  auto texel = [](DWORD pixel, DWORD pixels, int texels) {
+    return static_cast<int>(std::floor(static_cast<double>(pixel) * texels / pixels - 0.5));
   };
-  DWORD x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-  span(litLeft, litRight, width, viewport.Width, &x0, &x1);
-  span(litTop, litBottom, height, viewport.Height, &y0, &y1);
-  // The quad starts at the target's origin whatever the viewport's; the lit rectangle is
-  // cut to the viewport.
-  x0 = std::max(x0, viewport.X), y0 = std::max(y0, viewport.Y);
-  x1 = std::min(x1, viewport.X + viewport.Width), y1 = std::min(y1, viewport.Y + viewport.Height);
-  if (x1 <= x0 || y1 <= y0) return false;
-  lit->X = x0, lit->Y = y0, lit->Width = x1 - x0, lit->Height = y1 - y0;
-  return true;
+  for (DWORD row = 0; row < kCells; ++row) {
+    const DWORD y0 = viewport.Height * row / kCells, y1 = viewport.Height * (row + 1) / kCells;
+    if (y1 <= y0) continue;
+    const int top = texel(y0, viewport.Height, height) - 1, bottom = texel(y1 - 1, viewport.Height, height) + 3;
+    DWORD runStart = 0;
+    bool inRun = false;
+    for (DWORD column = 0; column <= kCells; ++column) {
+      bool lit = false;
+      DWORD x0 = viewport.Width;
+      if (column < kCells) {
+        x0 = viewport.Width * column / kCells;
+        const DWORD x1 = viewport.Width * (column + 1) / kCells;
+        lit = x1 > x0 &&
+              AnyLit(texel(x0, viewport.Width, width) - 1, top, texel(x1 - 1, viewport.Width, width) + 3, bottom);
+      }
+      if (lit && !inRun) runStart = x0, inRun = true;
+      if (!lit && inRun) {
+        // The quad starts at the target's origin whatever the viewport's.
+        D3DVIEWPORT8 cells = viewport;
+        cells.X = std::max(runStart, viewport.X);
+        cells.Y = std::max(y0, viewport.Y);
+        const DWORD right = std::min(x0, viewport.X + viewport.Width);
+        const DWORD lower = std::min(y1, viewport.Y + viewport.Height);
+        if (right > cells.X && lower > cells.Y) {
+          cells.Width = right - cells.X, cells.Height = lower - cells.Y;
+          device->SetViewport(&cells);
+          device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
+        }
+        inRun = false;
+      }
+    }
+  }
+  device->SetViewport(&viewport);
 }
 
 HRESULT CGlowEffect::Compose() {
@@ -199,14 +228,12 @@ HRESULT CGlowEffect::Compose() {
   device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
   device->SetTexture(0, texture);
   device->SetVertexShader(kQuadFvf);
-  // Black adds nothing: only the rectangle round the glowing texels is drawn, the quad
-  // kept whole and clipped to it by the viewport.
-  D3DVIEWPORT8 lit{};
-  if (LitViewport(viewport, &lit)) {
-    device->SetViewport(&lit);
+  // Black adds nothing: only the cells round the glowing texels are drawn, the quad kept
+  // whole and clipped to them by the viewport.
+  if (litKnown)
+    DrawLitCells(viewport);
+  else
     device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
-    device->SetViewport(&viewport);
-  }
   device->SetTexture(0, nullptr);
 
   // The room's tiled textures repeat: the addressing goes back to what it was.

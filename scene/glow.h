@@ -42,18 +42,21 @@ class CGlowEffect {
   HRESULT CreateTarget();
   void ReadBack();
   void Upload();
-  // The viewport pixels the texture can add to (the whole viewport while the texture's
-  // content is not known texel by texel); false when it adds nothing anywhere.
-  bool LitViewport(const D3DVIEWPORT8& viewport, D3DVIEWPORT8* lit) const;
+  // Whether any texel of rows top..bottom - 1, columns left..right - 1 is not black.
+  bool AnyLit(int left, int top, int right, int bottom) const;
+  // Draws the quad (already filled for `viewport`) over the parts of the viewport that the
+  // texture can add to: a grid of cells, a run of lit cells in a row at a time.
+  void DrawLitCells(const D3DVIEWPORT8& viewport);
 
   int height = kGlowSize;
   int width = kGlowSize;
   int passCount = 1;
   QuadVertex quad[4] = {};
-  // Texels of the texture that are not black: columns litLeft..litRight - 1 of rows
-  // litTop..litBottom - 1; none at first (the texture starts black). litKnown is false
-  // while the texture holds the target's copy rather than uploaded planes.
-  int litLeft = 0, litTop = 0, litRight = 0, litBottom = 0;
+  // Counts of the texels that are not black, summed from the top-left corner:
+  // litSums[r * (kGlowSize + 1) + c] covers rows 0..r - 1 and columns 0..c - 1. All zero at
+  // first (the texture starts black). litKnown is false while the texture holds the
+  // target's copy rather than uploaded planes.
+  uint16_t litSums[(kGlowSize + 1) * (kGlowSize + 1)] = {};
   bool litKnown = true;
   GlowPlanes planes = {};
   IDirect3DDevice8* device = nullptr;  // not owned
