@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -326,10 +324,6 @@ D3DCAPS8 MakeCaps(UINT adapter, const GlLimits& limits) {
 
 extern "C" IDirect3D8* WINAPI Direct3DCreate8(UINT SDKVersion) {
   if (SDKVersion != D3D_SDK_VERSION) return nullptr;
-  // Pixel buffers (images being decoded, texture copies, the renderer's own textures and
-  // frame buffers) go to the system when they are freed: with the C library's moving
-  // threshold, buffers freed after loading stayed in the heap for the whole run.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "d3d8: SDL video failed to start: %s\n", SDL_GetError());
     return nullptr;
