@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git clang llvm libclang-rt-14-dev
-  libsdl2-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libegl-dev libx11-dev
+  libsdl2-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libegl-dev libx11-dev libxinerama-dev
   libgtk-3-dev zlib1g-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libstb-dev
   libvorbis-dev libogg-dev vorbis-tools
   libgtest-dev libgmock-dev libbenchmark-dev

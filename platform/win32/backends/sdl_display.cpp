@@ -1,10 +1,12 @@
-// The displays as SDL reports them: their bounds, names, desktop modes and the modes they offer.
+// The displays as SDL reports them: their bounds, names, desktop modes and the modes they offer;
+// an X screen that spans several heads is split into one display per head.
 #include <SDL.h>
 
 #include <algorithm>
 
 #include "platform/win32/backends.h"
 #include "platform/win32/backends/sdl_video.h"
+#include "platform/win32/backends/xinerama.h"
 
 namespace platform::win32 {
 namespace {
@@ -43,7 +45,7 @@ std::vector<DisplayInfo> QuerySdlDisplays() {
     if (d.modes.empty()) d.modes.push_back(d.current);
     list.push_back(std::move(d));
   }
-  return list;
+  return SplitDisplaysAtHeads(std::move(list), QueryXineramaHeads());
 }
 
 }  // namespace platform::win32

@@ -89,10 +89,11 @@ class Xvfb {
   // Servers that scan for a free display number side by side (parallel tests) can end up
   // sharing one; each test asks for a number of its own instead, spread by process id, and
   // moves on when that one is taken or the server does not answer.
-  std::string Start(bool (*answers)(const std::string& display)) {
+  // `screen` is the size and depth of its one screen, "WxHxD".
+  std::string Start(bool (*answers)(const std::string& display), const std::string& screen = "640x480x24") {
     if (access("/usr/bin/Xvfb", X_OK) != 0) return {};
     for (int attempt = 0; attempt < 8; ++attempt) {
-      std::string display = StartOnce(200 + (static_cast<int>(getpid()) * 7 + attempt * 131) % 700);
+      std::string display = StartOnce(200 + (static_cast<int>(getpid()) * 7 + attempt * 131) % 700, screen);
       if (!display.empty() && answers(display)) return display;
       Stop();
     }
@@ -101,7 +102,7 @@ class Xvfb {
   ~Xvfb() { Stop(); }
 
  private:
-  std::string StartOnce(int number) {
+  std::string StartOnce(int number, const std::string& screen) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     pid_ = fork();
@@ -110,7 +111,7 @@ class Xvfb {
       int devnull = open("/dev/null", O_WRONLY);
       dup2(devnull, 2);
       std::string fd = std::to_string(fds[1]), display = ":" + std::to_string(number);
-      execl("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
+      execl("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
