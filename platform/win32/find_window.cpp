@@ -67,8 +67,21 @@ struct Record {
   std::string className, title, started;
 };
 
+// A record is a small regular file; anything else of that name (a FIFO would block the
+// open for ever) is not one.
 bool ReadRecord(const std::string& file, Record* r) {
-  std::ifstream in(file);
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  char text[4096];
+  ssize_t n = -1;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    do n = read(fd, text, sizeof text);
+    while (n < 0 && errno == EINTR);
+  }
+  close(fd);
+  if (n < 0) return false;
+  std::istringstream in(std::string(text, static_cast<size_t>(n)));
   std::string pidLine;
   if (!std::getline(in, pidLine) || !std::getline(in, r->className) || !std::getline(in, r->title) ||
       !std::getline(in, r->started))

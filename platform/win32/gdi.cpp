@@ -150,10 +150,11 @@ bool DecodeDib(const unsigned char* data, size_t size, bool icon, DibImage* out)
   uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
   if (bits == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
   if (bitfields) {
-    if (headerSize == 40) {
-      if (size < 52) return false;
-      offset += 12;
-    }
+    // The three masks follow a 40-byte header and are the next 12 bytes of any header of
+    // 52 bytes or more; no header between the two sizes holds them.
+    if (headerSize > 40 && headerSize < 52) return false;
+    if (size < 52) return false;
+    if (headerSize == 40) offset += 12;
     for (int i = 0; i < 3; ++i) masks[i] = U32(data + 40 + 4 * i);
   }
   std::vector<uint32_t> palette;
@@ -212,6 +213,29 @@ bool DecodeDib(const unsigned char* data, size_t size, bool icon, DibImage* out)
     }
   }
   return true;
+}
+
+bool DecodeIconFile(const unsigned char* d, size_t size, int wanted, DibImage* out) {
+  if (!d || size < 6) return false;
+  const unsigned count = U16(d + 4);
+  int bestSize = 0;
+  const unsigned char* best = nullptr;
+  size_t bestBytes = 0;
+  for (unsigned i = 0; i < count && 6 + 16 * (i + 1) <= size; ++i) {
+    const unsigned char* entry = d + 6 + 16 * i;
+    const int s = entry[0] ? entry[0] : 256;
+    const uint32_t bytes = U32(entry + 8);
+    const uint32_t at = U32(entry + 12);
+    if (at > size || bytes > size - at || bytes < 8 || std::memcmp(d + at, "\x89PNG", 4) == 0) continue;
+    const bool better =
+        !best || (s >= wanted ? (bestSize < wanted || s < bestSize) : (bestSize < wanted && s > bestSize));
+    if (better) {
+      best = d + at;
+      bestBytes = bytes;
+      bestSize = s;
+    }
+  }
+  return best && DecodeDib(best, bestBytes, true, out);
 }
 
 HBITMAP CreateBitmapFromDib(const unsigned char* data, size_t size) {

@@ -17,6 +17,10 @@ struct DibImage {
 // the transparency mask, or the alpha of 32-bit pixels).
 bool DecodeDib(const unsigned char* data, size_t size, bool icon, DibImage* out);
 
+// The image of an icon file (directory, then images) closest to `wanted` pixels from
+// above, or the largest smaller one. Images stored as PNG are passed over.
+bool DecodeIconFile(const unsigned char* data, size_t size, int wanted, DibImage* out);
+
 // A bitmap from a packed DIB (BITMAPINFOHEADER or BITMAPCOREHEADER, palette, pixels):
 // 1, 4, 8, 24 and 32 bits per pixel, uncompressed. Null when the data is not such a DIB.
 HBITMAP CreateBitmapFromDib(const unsigned char* data, size_t size);

@@ -1,13 +1,17 @@
 // The registry of the current user in one .reg text file,
 // $XDG_CONFIG_HOME/velmora3d/user.reg (default ~/.config/velmora3d/user.reg).
 //
-// Every change is a read-modify-write of the whole file under an exclusive lock (flock on
+// Values set through an opened key wait in its handle and are written together when the key
+// is flushed or closed (or the process ends), so a dialog's OK writes the file once. Every
+// write is a read-modify-write of the whole file under an exclusive lock (flock on
 // user.reg.lock beside it), written to a temporary file and renamed over the old one, so
 // other processes see either the old file or the new one and two writers never lose each
 // other's values. Reads take the lock shared. RegFlushKey makes the file durable (fsync).
-// A file that cannot be parsed is reported on standard error and left exactly as it is:
+// A file that cannot be parsed, cannot be read, is no regular file (a FIFO, a device, a
+// folder) or is larger than 1 MB is reported on standard error and left exactly as it is:
 // opening a key then fails with ERROR_BADDB, and nothing is written until it is repaired.
-// A folder that cannot be locked is reported the same way. The file is only written when
+// The file is opened without blocking, so a FIFO in its place never holds the lock. A
+// folder that cannot be locked is reported the same way. The file is only written when
 // a value changes: a key created without values lives in this process until one is set.
 // Writing keeps the file's comments and mode, and a user.reg that is a link is replaced
 // at its target.
@@ -41,7 +45,11 @@ struct OpenKey {
   std::string path;  // full name below a root
   REGSAM access = 0;
   bool machine = false;
+  std::vector<RegistryValue> pending;  // set through this handle, not written yet
 };
+
+// Larger than any settings file the saver writes by far; more is taken for damage.
+constexpr off_t kMaxFileSize = 1 << 20;
 
 std::mutex g_mutex;      // the table of open keys
 std::mutex g_fileMutex;  // the cache, and the file between threads of this process
@@ -133,55 +141,104 @@ class FileLock {
   bool shared_without_file_ = false;
 };
 
-void ReportDamage(const std::string& path, const std::string& identity, const RegistryParseError& e) {
-  if (g_reportedDamage == identity) return;
-  g_reportedDamage = identity;
-  std::fprintf(stderr,
-               "velmora3d: the settings file %s is damaged (line %d: %s). It has been left unchanged; settings "
-               "are not read from it or saved to it until it is repaired or removed.\n",
-               path.c_str(), e.line, e.reason.c_str());
+// Says once per state of the file what keeps it from being used (`what` follows "the
+// settings file PATH"); the file is then neither read nor written.
+LONG ReportUnusable(const std::string& path, const std::string& identity, const std::string& what) {
+  if (g_reportedDamage != identity) {
+    g_reportedDamage = identity;
+    std::fprintf(stderr,
+                 "velmora3d: the settings file %s %s. It has been left unchanged; settings are not read from it or "
+                 "saved to it until it is repaired or removed.\n",
+                 path.c_str(), what.c_str());
+  }
+  g_cache = Cache{};
+  return ERROR_BADDB;
+}
+
+std::string Identity(const std::string& path, const struct stat& st) {
+  return path + ":" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) +
+         ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+void Remember(const std::string& path, const struct stat& st, RegistryDocument doc) {
+  g_cache.path = path;
+  g_cache.dev = st.st_dev;
+  g_cache.ino = st.st_ino;
+  g_cache.size = st.st_size;
+  g_cache.mtime = st.st_mtim;
+  g_cache.doc = std::move(doc);
+}
+
+// Reads all of a regular file of at most kMaxFileSize bytes.
+bool ReadText(int fd, std::string* text) {
+  char buf[8192];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    text->append(buf, static_cast<size_t>(n));
+    if (text->size() > static_cast<size_t>(kMaxFileSize)) return true;
+  }
 }
 
 // Loads the file into the cache (if it changed since). Call with the file lock held.
 LONG Load(const std::string& dir) {
   std::string path = dir + "/user.reg";
+  // Without blocking: a FIFO in the file's place would wait for a writer for ever.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) {
+      g_cache = Cache{};
+      g_cache.path = path;
+      return ERROR_SUCCESS;
+    }
+    const int error = errno;
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return ReportUnusable(path, Identity(path, st) + ":" + std::to_string(error),
+                          std::string("cannot be read (") + std::strerror(error) + ")");
+  }
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    if (errno != ENOENT) return ERROR_ACCESS_DENIED;
-    g_cache = Cache{};
-    g_cache.path = path;
-    return ERROR_SUCCESS;
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return ERROR_CANTREAD;
   }
   if (g_cache.path == path && g_cache.dev == st.st_dev && g_cache.ino == st.st_ino && g_cache.size == st.st_size &&
-      g_cache.mtime.tv_sec == st.st_mtim.tv_sec && g_cache.mtime.tv_nsec == st.st_mtim.tv_nsec)
+      g_cache.mtime.tv_sec == st.st_mtim.tv_sec && g_cache.mtime.tv_nsec == st.st_mtim.tv_nsec) {
+    close(fd);
     return ERROR_SUCCESS;
-  std::string identity = path + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
-                         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-  // A run that is ending has no use for a large file read again.
-  if (host::EndRequested()) return ERROR_CANCELLED;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return ERROR_ACCESS_DENIED;
-  std::string text;
-  char buf[8192];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  bool readError = std::ferror(f) != 0;
-  std::fclose(f);
-  if (readError) return ERROR_CANTREAD;
-  Cache fresh;
-  RegistryParseError error;
-  if (!ParseRegistry(text, &fresh.doc, &error)) {
-    if (error.interrupted) return ERROR_CANCELLED;
-    ReportDamage(path, identity, error);
-    g_cache = Cache{};
-    return ERROR_BADDB;
   }
-  fresh.path = path;
-  fresh.dev = st.st_dev;
-  fresh.ino = st.st_ino;
-  fresh.size = st.st_size;
-  fresh.mtime = st.st_mtim;
-  g_cache = std::move(fresh);
+  const std::string identity = Identity(path, st);
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    return ReportUnusable(path, identity,
+                          S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file (a FIFO or a device)");
+  }
+  if (st.st_size > kMaxFileSize) {
+    close(fd);
+    return ReportUnusable(path, identity, "is larger than 1 MB, far more than settings take");
+  }
+  // A run that is ending has no use for a large file read again.
+  if (host::EndRequested()) {
+    close(fd);
+    return ERROR_CANCELLED;
+  }
+  std::string text;
+  const bool read = ReadText(fd, &text);
+  const int readError = errno;
+  close(fd);
+  if (!read) return ReportUnusable(path, identity, std::string("cannot be read (") + std::strerror(readError) + ")");
+  if (text.size() > static_cast<size_t>(kMaxFileSize))
+    return ReportUnusable(path, identity, "is larger than 1 MB, far more than settings take");
+  RegistryDocument doc;
+  RegistryParseError error;
+  if (!ParseRegistry(text, &doc, &error)) {
+    if (error.interrupted) return ERROR_CANCELLED;
+    return ReportUnusable(path, identity,
+                          "is damaged (line " + std::to_string(error.line) + ": " + error.reason + ")");
+  }
+  Remember(path, st, std::move(doc));
   return ERROR_SUCCESS;
 }
 
@@ -240,7 +297,12 @@ LONG Modify(const std::function<LONG(RegistryDocument&)>& fn) {
     unlink(temp.c_str());
     return ERROR_CANTWRITE;
   }
-  Load(dir);
+  // What was written is what the next read would parse.
+  struct stat st;
+  if (stat((dir + "/user.reg").c_str(), &st) == 0)
+    Remember(dir + "/user.reg", st, std::move(doc));
+  else
+    g_cache = Cache{};
   return ERROR_SUCCESS;
 }
 
@@ -297,14 +359,61 @@ HKEY NewHandle(const OpenKey& key) {
   return reinterpret_cast<HKEY>(h);
 }
 
-template <typename Key>
-auto FindValue(Key* key, LPCSTR name) -> decltype(&key->values[0]) {
-  if (!key) return nullptr;
+template <typename Values>
+auto FindIn(Values& values, LPCSTR name) -> decltype(&values[0]) {
   const char* wanted = name ? name : "";
-  for (auto& v : key->values)
+  for (auto& v : values)
     if (strcasecmp(v.name.c_str(), wanted) == 0) return &v;
   return nullptr;
 }
+
+template <typename Key>
+auto FindValue(Key* key, LPCSTR name) -> decltype(&key->values[0]) {
+  return key ? FindIn(key->values, name) : nullptr;
+}
+
+// Sets a value in the document, adding its key and the value as needed.
+void Apply(RegistryDocument& doc, const std::string& path, const RegistryValue& value) {
+  RegistryKey& k = doc.AddKey(path);
+  RegistryValue* v = FindIn(k.values, value.name.c_str());
+  if (!v) {
+    k.values.push_back(RegistryValue{value.name, 0, {}});
+    v = &k.values.back();
+  }
+  v->type = value.type;
+  v->data = value.data;
+}
+
+// Writes the values waiting in a handle, in one change of the file.
+LONG WritePending(uintptr_t handle) {
+  std::string path;
+  std::vector<RegistryValue> pending;
+  {
+    std::lock_guard lock(g_mutex);
+    auto it = g_open.find(handle);
+    if (it == g_open.end()) return ERROR_INVALID_HANDLE;
+    path = it->second.path;
+    pending.swap(it->second.pending);
+  }
+  if (pending.empty()) return ERROR_SUCCESS;
+  return Modify([&](RegistryDocument& doc) {
+    for (const RegistryValue& v : pending) Apply(doc, path, v);
+    return ERROR_SUCCESS;
+  });
+}
+
+// A process that ends with keys still open (exit without RegCloseKey) keeps their values.
+struct PendingAtExit {
+  ~PendingAtExit() {
+    std::vector<uintptr_t> handles;
+    {
+      std::lock_guard lock(g_mutex);
+      for (const auto& [handle, key] : g_open)
+        if (!key.pending.empty()) handles.push_back(handle);
+    }
+    for (uintptr_t handle : handles) WritePending(handle);
+  }
+} g_pendingAtExit;
 
 }  // namespace
 }  // namespace platform::win32
@@ -365,7 +474,9 @@ LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserve
   if (!(key.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   if (key.machine) return ERROR_FILE_NOT_FOUND;
   return Read([&](const RegistryDocument& doc) -> LONG {
-    const RegistryValue* v = FindValue(doc.FindKey(key.path), lpValueName);
+    // A value this handle set and has not written yet is read as set.
+    const RegistryValue* v = FindIn(key.pending, lpValueName);
+    if (!v) v = FindValue(doc.FindKey(key.path), lpValueName);
     if (!v) return ERROR_FILE_NOT_FOUND;
     if (lpType) *lpType = v->type;
     const DWORD size = static_cast<DWORD>(v->data.size());
@@ -387,26 +498,35 @@ LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWO
   if (!Resolve(hKey, &key)) return ERROR_INVALID_HANDLE;
   if (!(key.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   if (key.machine) return ERROR_ACCESS_DENIED;
-  return Modify([&](RegistryDocument& doc) {
-    RegistryKey& k = doc.AddKey(key.path);
-    RegistryValue* v = FindValue(&k, lpValueName);
-    if (!v) {
-      k.values.push_back(RegistryValue{lpValueName ? lpValueName : "", 0, {}});
-      v = &k.values.back();
-    }
-    v->type = dwType;
-    v->data.assign(lpData, lpData + cbData);
-    return ERROR_SUCCESS;
-  });
+  const RegistryValue value{lpValueName ? lpValueName : "", dwType, std::vector<BYTE>(lpData, lpData + cbData), ""};
+  bool predefined = false;
+  if (IsPredefined(hKey, &predefined))
+    return Modify([&](RegistryDocument& doc) {
+      Apply(doc, key.path, value);
+      return ERROR_SUCCESS;
+    });
+  // A file that cannot be used says so now, not when the key is closed.
+  if (const LONG r = Read([](const RegistryDocument&) { return ERROR_SUCCESS; }); r != ERROR_SUCCESS) return r;
+  std::lock_guard lock(g_mutex);
+  auto it = g_open.find(reinterpret_cast<uintptr_t>(hKey));
+  if (it == g_open.end()) return ERROR_INVALID_HANDLE;
+  if (RegistryValue* waiting = FindIn(it->second.pending, lpValueName))
+    *waiting = value;
+  else
+    it->second.pending.push_back(value);
+  return ERROR_SUCCESS;
 }
 
 LSTATUS WINAPI RegFlushKey(HKEY hKey) {
   OpenKey key;
   if (!Resolve(hKey, &key)) return ERROR_INVALID_HANDLE;
   if (key.machine) return ERROR_SUCCESS;
+  bool predefined = false;
+  if (!IsPredefined(hKey, &predefined))
+    if (const LONG r = WritePending(reinterpret_cast<uintptr_t>(hKey)); r != ERROR_SUCCESS) return r;
   std::string dir = ConfigDirectory();
   FileLock lock(dir, false);
-  int fd = open((dir + "/user.reg").c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open((dir + "/user.reg").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
   bool ok = fsync(fd) == 0;
   close(fd);
@@ -422,8 +542,10 @@ LSTATUS WINAPI RegFlushKey(HKEY hKey) {
 LSTATUS WINAPI RegCloseKey(HKEY hKey) {
   bool machine;
   if (IsPredefined(hKey, &machine)) return ERROR_SUCCESS;
+  const LONG written = WritePending(reinterpret_cast<uintptr_t>(hKey));
   std::lock_guard lock(g_mutex);
-  return g_open.erase(reinterpret_cast<uintptr_t>(hKey)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+  if (!g_open.erase(reinterpret_cast<uintptr_t>(hKey))) return ERROR_INVALID_HANDLE;
+  return written;
 }
 
 std::string platform::host::UserSettingsLocation() { return ConfigDirectory() + "/user.reg"; }

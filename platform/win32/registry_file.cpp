@@ -246,7 +246,15 @@ bool ParseRegistry(const std::string& input, RegistryDocument* doc, RegistryPars
       return fail(lineNo, "stopped by a signal");
     }
     const int startLine = lineNo;
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();  // a CR LF line end
+    // A comment is kept from its ';' to the end of the line as it is, trailing blanks and
+    // carriage returns included. One that ends in a carriage return is written back with
+    // CR LF, so that the next read takes only that line end away again.
+    if (const size_t first = raw.find_first_not_of(" \t"); first != std::string::npos && raw[first] == ';') {
+      comments.append(raw, first);
+      comments += raw.back() == '\r' ? "\r\n" : "\n";
+      continue;
+    }
     std::string line = raw;
     // A line ending in a backslash continues on the next one (long hex data).
     while (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos) {
@@ -262,10 +270,6 @@ bool ParseRegistry(const std::string& input, RegistryDocument* doc, RegistryPars
     if (first == std::string::npos) continue;
     line = line.substr(first);
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
-    if (line[0] == ';') {
-      comments += line + "\n";
-      continue;
-    }
     if (!sawHeader) {
       if (line != "REGEDIT4" && line != "Windows Registry Editor Version 5.00")
         return fail(startLine, "the first line must be REGEDIT4");

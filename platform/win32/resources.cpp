@@ -107,8 +107,6 @@ int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBuf
 
 namespace platform::win32 {
 
-// The image of an icon resource (an .ico file) closest to `size` pixels from above, or the
-// largest smaller one. Images stored as PNG are passed over.
 bool IconImage(HICON icon, int size, DibImage* out) {
   const ResourceTable* table = Table();
   bool ours = false;
@@ -116,26 +114,7 @@ bool IconImage(HICON icon, int size, DibImage* out) {
     ours = ours || reinterpret_cast<HICON>(const_cast<ResourceEntry*>(&table->entries[i])) == icon;
   if (!ours) return false;
   const auto* e = reinterpret_cast<const ResourceEntry*>(icon);
-  const unsigned char* d = e->data;
-  if (e->size < 6) return false;
-  const unsigned count = d[4] | (d[5] << 8);
-  int bestSize = 0;
-  const unsigned char* best = nullptr;
-  size_t bestBytes = 0;
-  for (unsigned i = 0; i < count && 6 + 16 * (i + 1) <= e->size; ++i) {
-    const unsigned char* entry = d + 6 + 16 * i;
-    const int s = entry[0] ? entry[0] : 256;
-    const uint32_t bytes = entry[8] | (entry[9] << 8) | (entry[10] << 16) | (static_cast<uint32_t>(entry[11]) << 24);
-    const uint32_t at = entry[12] | (entry[13] << 8) | (entry[14] << 16) | (static_cast<uint32_t>(entry[15]) << 24);
-    if (at > e->size || bytes > e->size - at || bytes < 8 || std::memcmp(d + at, "\x89PNG", 4) == 0) continue;
-    const bool better = !best || (s >= size ? (bestSize < size || s < bestSize) : (bestSize < size && s > bestSize));
-    if (better) {
-      best = d + at;
-      bestBytes = bytes;
-      bestSize = s;
-    }
-  }
-  return best && DecodeDib(best, bestBytes, true, out);
+  return DecodeIconFile(e->data, e->size, size, out);
 }
 
 }  // namespace platform::win32

@@ -6,13 +6,14 @@
 # TARGET is xfile (the X-file reader), model (the model loader with the X-file parser,
 # adjacency and partitioning), archive (the RAR 2.0 reader, walked and as a resource
 # archive decoded whole), tracks (the camera-track loader and player), json (the sim
-# tool's JSON reader) or ogg (the Ogg reader in front of the Vorbis decoder). The seeds
+# tool's JSON reader), ogg (the Ogg reader in front of the Vorbis decoder), registry (the
+# settings file's parser, with its round trip) or dib (the bitmap and icon decoders). The seeds
 # are the shared test vectors and the build's own media, each cut to the target's
 # -max_len so that every run stays short; what the fuzzer finds goes to
 # BUILD_DIR/fuzz/TARGET/corpus and is kept for the next run. WORKERS > 1 runs that many
 # processes (libFuzzer's fork mode). BUILD_DIR defaults to build/asan.
 set -euo pipefail
-target=${1:?target: xfile, model, archive, tracks, json or ogg} seconds=${2:?seconds} workers=${3:-1}
+target=${1:?target: xfile, model, archive, tracks, json, ogg, registry or dib} seconds=${2:?seconds} workers=${3:-1}
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${4:-$here/build/asan}
 vectors=${VELMORA_VECTORS:-$here/../shared/vectors}
@@ -29,7 +30,14 @@ case $target in
     media=("$here"/tools/velmora3d-sim/examples/*.json) ;;
   ogg) fuzzer=$build/tests/platform/audio/fuzz_ogg seeds="" max_len=32768
     media=("$vectors"/fuzz/ogg_*.ogg "$build/media/music.ogg") ;;
-  *) echo "unknown fuzz target '$target': xfile, model, archive, tracks, json or ogg" >&2; exit 2 ;;
+  registry) fuzzer=$build/tests/platform/win32/fuzz_registry seeds="" max_len=4096
+    media=("$vectors"/fuzz/*.reg "$here/tests/fuzz/seeds/user.reg") ;;
+  # Bitmap files lose their 14-byte file header: the decoder reads the DIB after it.
+  dib) fuzzer=$build/tests/platform/win32/fuzz_dib seeds="" max_len=16384
+    media=("$vectors"/fuzz/dib_*.bin "$build"/media/bitmaps/*.ico "$build"/media/logo/logo.bmp
+           "$build"/tests/platform/win32/media/saver.ico "$build"/tests/platform/win32/media/rgb24.bmp
+           "$build"/tests/platform/win32/media/generated/pal8.bmp) ;;
+  *) echo "unknown fuzz target '$target': xfile, model, archive, tracks, json, ogg, registry or dib" >&2; exit 2 ;;
 esac
 if [ ! -x "$fuzzer" ]; then
   echo "$fuzzer is not built: cmake --preset asan && cmake --build --preset asan" >&2
@@ -50,7 +58,10 @@ for dir in $seeds; do
 done
 for f in "${media[@]}"; do
   [ -f "$f" ] || continue
-  head -c "$max_len" "$f" >"$work/seeds/media-$(basename "$f" | tr -c 'A-Za-z0-9._\n-' _)"
+  skip=0
+  case $f in *.bmp) skip=14 ;; esac
+  # tail reads all that head gives it: no broken pipe.
+  head -c $((max_len + skip)) "$f" | tail -c +$((skip + 1)) >"$work/seeds/media-$(basename "$f" | tr -c 'A-Za-z0-9._\n-' _)"
 done
 parallel=()
 if [ "$workers" -gt 1 ]; then parallel=(-fork="$workers"); fi

@@ -1,9 +1,11 @@
 // FindWindowA finds another process's window without any display, through the records of
 // the per-user runtime directory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/win32.h"
 #include "tests/platform/win32/child_process.h"
@@ -60,6 +62,21 @@ TEST_F(FindWindowHeadless, AnUnsafeRuntimeDirectoryIsNotUsed) {
   ASSERT_TRUE(StartHelper(child, "XW D3D SS", "D3D SS"));
   EXPECT_EQ(FindWindowA("XW D3D SS", nullptr), nullptr);
   child.Finish();
+}
+
+// Things of a record's name that are no record: a FIFO (whose open would wait for a writer
+// for ever) and a folder are passed over, and the record beside them is still found.
+TEST_F(FindWindowHeadless, AFifoOrFolderNamedLikeARecordIsPassedOver) {
+  const std::string records = runtime_ + "/velmora3d";
+  std::filesystem::create_directories(records);
+  std::filesystem::permissions(records, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+  ASSERT_EQ(mkfifo((records + "/1-1.window").c_str(), 0600), 0);
+  std::filesystem::create_directory(records + "/2-2.window");
+  EXPECT_EQ(FindWindowA("XW D3D SS", nullptr), nullptr);
+  win32_test::ChildProcess child;
+  ASSERT_TRUE(StartHelper(child, "XW D3D SS", "D3D SS"));
+  EXPECT_NE(FindWindowA("XW D3D SS", nullptr), nullptr);
+  EXPECT_EQ(child.Finish(), 0);
 }
 
 }  // namespace

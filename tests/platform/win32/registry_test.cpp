@@ -1,18 +1,24 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 
 #include "platform/host.h"
 #include "platform/win32.h"
+#include "platform/win32/registry_file.h"
+#include "tests/support/vectors.h"
 
 namespace {
 
@@ -206,8 +212,10 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
         std::string name = "P" + std::to_string(p) + "_" + std::to_string(i);
         if (RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4) != ERROR_SUCCESS)
           _exit(2);
+        // Each value written on its own, as two dialogs' OKs at the same moment would.
+        if (RegFlushKey(key) != ERROR_SUCCESS) _exit(3);
       }
-      _exit(0);
+      _exit(RegCloseKey(key) == ERROR_SUCCESS ? 0 : 4);
     }
   }
   for (pid_t child : children) {
@@ -308,6 +316,155 @@ TEST_F(Registry, AnEndSignalStopsParsingWithoutCallingTheFileDamaged) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(FileText(), text);
+}
+
+// Values set through one handle are written together, once, when it is flushed or closed;
+// until then the handle reads them as set and the file is as it was.
+TEST_F(Registry, ValuesOfOneHandleAreWrittenOnceWhenItIsClosed) {
+  WriteFile("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\KAVRIN Studio\\Velmora 3D Screensaver]\n\"Width\"=dword:1\n");
+  const std::string before = FileText();
+  HKEY key = Create();
+  for (DWORD i = 0; i < 30; ++i) {
+    const std::string name = "V" + std::to_string(i);
+    ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(ReadDword(key, "V7"), 7u);
+  EXPECT_EQ(ReadDword(key, "Width"), 1u);
+  EXPECT_EQ(FileText(), before);
+  struct stat old;
+  ASSERT_EQ(stat(file_.c_str(), &old), 0);
+  ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  struct stat now;
+  ASSERT_EQ(stat(file_.c_str(), &now), 0);
+  EXPECT_NE(now.st_ino, old.st_ino);  // one new file renamed into place
+  const std::string text = FileText();
+  for (int i = 0; i < 30; ++i) EXPECT_NE(text.find("\"V" + std::to_string(i) + "\"=dword:"), std::string::npos) << i;
+
+  // A process that ends without closing its key keeps what it set.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    HKEY open = nullptr;
+    const DWORD nine = 9;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &open, nullptr) != ERROR_SUCCESS ||
+        RegSetValueExA(open, "Late", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&nine), 4) != ERROR_SUCCESS)
+      _exit(1);
+    std::exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(FileText().find("\"Late\"=dword:00000009"), std::string::npos) << FileText();
+}
+
+// Settings files that cannot be used are reported as a damaged one is (one line naming
+// the file and why) and left as they are: a FIFO (which would block the open for ever),
+// a link to a device, a file over 1 MB, a folder, and a file its user may not read.
+TEST_F(Registry, FilesThatCannotBeReadAreReportedAsDamaged) {
+  const std::string big = "REGEDIT4\n\n; " + std::string(2 << 20, 'x') + "\n";
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* says;
+  } cases[] = {
+      {"fifo", [](const std::string& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }, "is not a regular file"},
+      {"link to /dev/zero", [](const std::string& f) { fs::create_symlink("/dev/zero", f); }, "is not a regular file"},
+      {"2 MB", [&](const std::string& f) { std::ofstream(f, std::ios::binary) << big; }, "is larger than 1 MB"},
+      {"folder", [](const std::string& f) { fs::create_directory(f); }, "is a folder"},
+  };
+  for (const auto& c : cases) {
+    fs::create_directories(dir_ + "/velmora3d");
+    fs::remove_all(file_);
+    c.make(file_);
+    testing::internal::CaptureStderr();
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_BADDB)
+        << c.name;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("the settings file " + file_ + " " + c.says), std::string::npos) << c.name << ": " << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << ": " << err;
+  }
+  EXPECT_TRUE(fs::is_symlink(file_) || fs::is_directory(file_));
+
+  // Mode 000: root reads it all the same, so the reader is "nobody".
+  if (geteuid() != 0) GTEST_SKIP() << "a file its user cannot read is tried as nobody, which needs root";
+  fs::remove_all(dir_ + "/velmora3d");
+  WriteFile("REGEDIT4\n");
+  fs::permissions(file_, fs::perms::none);
+  for (const std::string& folder : {dir_, dir_ + "/velmora3d"}) ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(pipeFds[1], 2);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    HKEY key = nullptr;
+    _exit(RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr) == ERROR_BADDB ? 0
+                                                                                                                     : 1);
+  }
+  close(pipeFds[1]);
+  char text[512] = {};
+  const ssize_t n = read(pipeFds[0], text, sizeof text - 1);
+  close(pipeFds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string err(text, n > 0 ? static_cast<size_t>(n) : 0);
+  EXPECT_NE(err.find(file_ + " cannot be read (Permission denied)"), std::string::npos) << err;
+}
+
+// Comments are kept as written, trailing blanks and carriage returns included, and a
+// file rewritten twice is the file rewritten once; a comment never takes the next line.
+TEST(RegistryText, CommentsSurviveRewritingUnchanged) {
+  using platform::win32::FormatRegistry;
+  using platform::win32::ParseRegistry;
+  const struct {
+    const char* name;
+    std::string text;
+    std::string comment;  // the first comment as kept
+  } cases[] = {
+      {"carriage return and tab", std::string(";a\r\t", 4), std::string(";a\r\t\n")},
+      {"lone carriage return", "REGEDIT4\n;a\r\r\n", ";a\r\r\n"},
+      {"trailing blanks", "REGEDIT4\r\n;  spaced \t \r\n", ";  spaced \t \n"},
+      {"comment ending like a continued hex line",
+       "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n;x=hex:01,\\\n\"V\"=dword:1\n", ";x=hex:01,\\\n"},
+  };
+  for (const auto& c : cases) {
+    platform::win32::RegistryDocument doc, again;
+    platform::win32::RegistryParseError error;
+    ASSERT_TRUE(ParseRegistry(c.text, &doc, &error)) << c.name << ": " << error.reason;
+    const std::string& first = doc.keys.empty() ? doc.tail : doc.keys[0].values.empty()
+                                                                 ? doc.keys[0].comments
+                                                                 : doc.keys[0].values[0].comments;
+    EXPECT_EQ(first.rfind(c.comment, 0), 0u) << c.name << ": [" << first << "]";
+    const std::string once = FormatRegistry(doc);
+    ASSERT_TRUE(ParseRegistry(once, &again, &error)) << c.name;
+    EXPECT_EQ(FormatRegistry(again), once) << c.name;
+  }
+  // The value after a comment that ends in a backslash is a value.
+  platform::win32::RegistryDocument doc;
+  platform::win32::RegistryParseError error;
+  ASSERT_TRUE(ParseRegistry(cases[3].text, &doc, &error));
+  ASSERT_EQ(doc.keys.size(), 1u);
+  EXPECT_EQ(doc.keys[0].values.size(), 1u);
+}
+
+TEST(RegistryText, TheCarriageReturnCommentFromTheVectorsRewritesTheSame) {
+  VELMORA_REQUIRE_VECTORS(vectors);
+  std::ifstream in(vectors / "fuzz" / "reg_comment_carriage_return.reg", std::ios::binary);
+  ASSERT_TRUE(in);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  platform::win32::RegistryDocument doc, again;
+  platform::win32::RegistryParseError error;
+  ASSERT_TRUE(platform::win32::ParseRegistry(text, &doc, &error)) << error.reason;
+  EXPECT_EQ(doc.tail, text + "\n");
+  const std::string once = platform::win32::FormatRegistry(doc);
+  ASSERT_TRUE(platform::win32::ParseRegistry(once, &again, &error));
+  EXPECT_EQ(again.tail, doc.tail);
+  EXPECT_EQ(platform::win32::FormatRegistry(again), once);
 }
 
 }  // namespace
