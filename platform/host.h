@@ -1,7 +1,7 @@
 // What the saver asks of the system that runs it beyond the Win32 calls: the command line,
 // whether there is a display, drawing into a screen-saver host's window, ending in order on
-// a request to end, one step between two savers started at once, and where the settings
-// are kept. On Linux these come with the Win32 stand-ins; on Windows each is a small
+// a request to end, one step between two savers started at once, where the settings are
+// kept, and whether a folder is the user's alone. On Linux these come with the Win32 stand-ins; on Windows each is a small
 // function here.
 #pragma once
 
@@ -26,6 +26,8 @@ inline void LockWindowRecords() {}
 inline void UnlockWindowRecords() {}
 // Where the current user's keys are kept, for messages to the user.
 inline std::string UserSettingsLocation() { return "the registry of the current user"; }
+// Windows has no per-user runtime folder of that kind; the temporary folder is used.
+inline bool PrivateFolder(const std::string&) { return false; }
 
 #else
 
@@ -65,6 +67,11 @@ void UnlockWindowRecords();
 
 // Where the current user's keys are kept (the registry file), for messages to the user.
 std::string UserSettingsLocation();
+
+// Whether `path` is a folder of this process's user that nobody else may add files to or
+// replace them in: a folder itself (not a link), owned by the user, writable by no group
+// and no others. Root passes every permission check, so the owner is what tells.
+bool PrivateFolder(const std::string& path);
 
 #endif
 

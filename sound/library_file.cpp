@@ -5,6 +5,7 @@
 #include <random>
 #include <system_error>
 
+#include "platform/host.h"
 #include "platform/win32.h"
 
 namespace fs = std::filesystem;
@@ -19,15 +20,6 @@ std::string RandomHex() {
   char text[9];
   std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(device()));
   return text;
-}
-
-// A folder of the user's where nobody else may create or replace files.
-bool IsPrivateFolder(const fs::path& folder) {
-  std::error_code error;
-  const fs::file_status status = fs::status(folder, error);
-  if (error || !fs::is_directory(status)) return false;
-  const fs::perms others = fs::perms::group_write | fs::perms::others_write;
-  return (status.permissions() & others) == fs::perms::none;
 }
 
 // Creates `file` exclusively (an existing file or link of that name makes it
@@ -92,7 +84,7 @@ bool LibraryFile::WritePrivate(const void* bytes, unsigned long size, std::strin
     return [folder](const std::string& hex) { return folder / ("bass" + hex + ".TMP"); };
   };
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && fs::path(runtime).is_absolute() &&
-                                                            IsPrivateFolder(runtime)) {
+                                                            platform::host::PrivateFolder(runtime)) {
     if (CreateUnique(nameIn(runtime), bytes, size, &path, error)) return true;
     // A runtime folder that takes no file (full, read-only): the temporary folder's way.
     error->clear();

@@ -4,12 +4,13 @@
 // Without a folder named in the settings, the file gets a new name of its own,
 // created exclusively (never through a link) and readable and writable by the
 // user only, in a folder only the user can write: $XDG_RUNTIME_DIR when it is
-// such a folder (temporary folders are often mounted without the right to run
-// code), else (or when the runtime folder takes no file) a private folder made
-// for it under the temporary folder. With a folder named, the file is "bass.dll"
-// there: a new file is written beside it and renamed over it; a folder everyone
-// may write to without the sticky bit is refused, an existing link or a file of
-// another user is left alone, and the music stays off.
+// such a folder of the user's own (not, after a plain su, another user's one;
+// temporary folders are often mounted without the right to run code), else (or
+// when the runtime folder takes no file) a private folder made for it under the
+// temporary folder. With a folder named, the file is "bass.dll" there: a new
+// file is written beside it and renamed over it; a folder everyone may write to
+// without the sticky bit is refused, an existing link or a file of another user
+// is left alone, and the music stays off.
 #pragma once
 
 #include <filesystem>

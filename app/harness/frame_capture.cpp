@@ -18,6 +18,9 @@
 
 namespace {
 
+// The file a capture holds in its folder while it runs.
+constexpr char kLockName[] = ".velmora3d-capture.lock";
+
 // frame_0000.png, frame_0001.png, ...: the names a capture writes (four digits or more).
 bool IsFrameName(const std::string& name) {
   if (name.size() < 14 || name.rfind("frame_", 0) != 0 || name.compare(name.size() - 4, 4, ".png") != 0) return false;
@@ -231,6 +234,10 @@ bool ParseCaptureOptions(std::vector<std::string>& args, CaptureOptions* options
 
 FrameCapture::FrameCapture(const CaptureOptions& captureOptions) : options(captureOptions) {}
 
+FrameCapture::~FrameCapture() {
+  if (folderLock != INVALID_HANDLE_VALUE) CloseHandle(folderLock);
+}
+
 bool FrameCapture::Prepare() {
   // The folder, or the nearest of its parents that exists, must be a folder.
   std::error_code ec;
@@ -254,6 +261,18 @@ bool FrameCapture::Begin() {
   if (ec || !std::filesystem::is_directory(options.directory)) {
     Fail("cannot create the folder '" + options.directory + "': " +
          (ec ? ec.message() : std::string("a file of that name is in the way")));
+    return false;
+  }
+  // The folder is this capture's alone while it runs: a lock file held unshared, removed
+  // when the capture ends (and free again if its process dies).
+  const std::string lockPath = (std::filesystem::path(options.directory) / kLockName).string();
+  folderLock = CreateFileA(lockPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (folderLock == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    Fail(code == ERROR_SHARING_VIOLATION
+             ? "another capture is writing into '" + options.directory + "': wait for it to end or capture elsewhere"
+             : "cannot write into the folder '" + options.directory + "': " + WriteErrorText(code));
     return false;
   }
   // Frames of an earlier, longer run would mix with this one's: they go first (links

@@ -34,14 +34,18 @@ bool ParseCaptureOptions(std::vector<std::string>& args, CaptureOptions* options
 class FrameCapture {
  public:
   explicit FrameCapture(const CaptureOptions& options);
+  ~FrameCapture();
+  FrameCapture(const FrameCapture&) = delete;
+  FrameCapture& operator=(const FrameCapture&) = delete;
 
   // Checks, touching nothing, that the output folder is there or can be made; false with
   // the reason in Error(). A run that does not get to its first frame (another saver is
   // open, the device fails) leaves the folder as it was.
   bool Prepare();
   // Takes the next room frame: the device's back buffer is written when its index
-  // is a multiple of --every. The first one makes the folder and removes the frames of
-  // an earlier capture from it.
+  // is a multiple of --every. The first one makes the folder, takes it for this capture
+  // alone until the capture object goes (another capture into it is refused), and
+  // removes the frames of an earlier capture from it.
   void CaptureFrame(IDirect3DDevice8* device);
   // After the run: whether every frame written is still in the folder as written (no one
   // removed or replaced it meanwhile); false with the names in Error().
@@ -76,6 +80,7 @@ class FrameCapture {
   bool failed = false;
   std::string error;
   std::vector<WrittenFrame> frames;
+  HANDLE folderLock = INVALID_HANDLE_VALUE;
 };
 
 // Reads a device's back buffer as tightly packed 8-bit RGBA rows, top row first.

@@ -1,5 +1,6 @@
 // Files on the POSIX file API. Handles are file descriptors this layer opened.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
 
+#include "platform/host.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/files.h"
 
@@ -20,6 +23,7 @@ constexpr LONG ERROR_PATH_NOT_FOUND = 3;
 
 std::mutex g_mutex;
 std::set<int> g_open;
+std::map<int, std::string> g_deleteOnClose;  // handles opened with FILE_FLAG_DELETE_ON_CLOSE
 
 std::string UnixPath(LPCSTR path) {
   std::string p = path ? path : "";
@@ -50,10 +54,26 @@ int ToFd(HANDLE h) {
   return v >= 0 && g_open.count(static_cast<int>(v)) ? static_cast<int>(v) : -1;
 }
 
+// Takes the file for this handle alone (share mode 0) with an exclusive flock. False with
+// ERROR_SHARING_VIOLATION when another handle has it. A file removed or replaced between
+// the open and the lock is not the one named any more: `stale` asks for a new open.
+bool TakeAlone(int fd, const std::string& path, bool* stale) {
+  *stale = false;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK) return true;  // a file system without locks: shared as it is
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return false;
+  }
+  struct stat opened, named;
+  *stale = fstat(fd, &opened) == 0 && (stat(path.c_str(), &named) != 0 || named.st_ino != opened.st_ino ||
+                                       named.st_dev != opened.st_dev);
+  return true;
+}
+
 }  // namespace
 
-HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_ATTRIBUTES,
-                          DWORD dwCreationDisposition, DWORD, HANDLE) {
+HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPSECURITY_ATTRIBUTES,
+                          DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes, HANDLE) {
   if (!lpFileName || !*lpFileName) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
@@ -73,14 +93,31 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSEC
   const std::string path = UnixPath(lpFileName);
   struct stat st;
   const bool existed = stat(path.c_str(), &st) == 0;
-  int fd = open(path.c_str(), flags, 0666);
-  if (fd < 0) {
-    SetLastError(ErrorFromErrno(errno));
-    return INVALID_HANDLE_VALUE;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    fd = open(path.c_str(), flags, 0666);
+    if (fd < 0) {
+      SetLastError(ErrorFromErrno(errno));
+      return INVALID_HANDLE_VALUE;
+    }
+    bool stale = false;
+    if (dwShareMode == 0 && !TakeAlone(fd, path, &stale)) {
+      close(fd);
+      return INVALID_HANDLE_VALUE;
+    }
+    if (stale) {
+      close(fd);
+      fd = -1;
+      if (attempt == 10) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return INVALID_HANDLE_VALUE;
+      }
+    }
   }
   {
     std::lock_guard lock(g_mutex);
     g_open.insert(fd);
+    if (dwFlagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) g_deleteOnClose[fd] = path;
   }
   // Opening a file that was there already succeeds and says so, as on Windows.
   const bool reports = dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS;
@@ -149,10 +186,21 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  std::string remove;
   {
     std::lock_guard lock(g_mutex);
     g_open.erase(fd);
+    if (auto it = g_deleteOnClose.find(fd); it != g_deleteOnClose.end()) {
+      remove = it->second;
+      g_deleteOnClose.erase(it);
+    }
   }
+  // Removed while the handle (and any lock on it) is still held, and only if the name
+  // still is this file.
+  struct stat opened, named;
+  if (!remove.empty() && fstat(fd, &opened) == 0 && stat(remove.c_str(), &named) == 0 &&
+      named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+    unlink(remove.c_str());
   return close(fd) == 0;
 }
 
@@ -220,4 +268,9 @@ UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUni
   }
   std::memcpy(lpTempFileName, name.c_str(), name.size() + 1);
   return number;
+}
+
+bool platform::host::PrivateFolder(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 022) == 0;
 }

@@ -21,11 +21,16 @@ constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x00000001;
 constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x00000002;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
 constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x00000100;
+constexpr DWORD FILE_FLAG_DELETE_ON_CLOSE = 0x04000000;
 constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
 
 struct OVERLAPPED;
 typedef OVERLAPPED* LPOVERLAPPED;
 
+// A share mode of 0 opens the file for this handle alone: a second such open of the same
+// file, from this process or another, fails with ERROR_SHARING_VIOLATION until the first
+// handle is closed (or its process ends). FILE_FLAG_DELETE_ON_CLOSE removes the file when
+// the handle is closed.
 HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                           LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                           DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);

@@ -306,7 +306,7 @@ TEST(CaptureTest, FoldersThatCannotTakeFramesAreNamed) {
     std::string folder;
     const char* says;
   } cases[] = {
-      {"/proc", "cannot write '/proc/frame_0000.png': the folder does not take new files"},
+      {"/proc", "cannot write into the folder '/proc': the folder does not take new files"},
       {taken.string(), "frame_0000.png' is a folder with a frame's name: move it away"},
   };
   for (const auto& c : cases) {
@@ -346,6 +346,32 @@ TEST(CaptureTest, FramesRemovedOrReplacedDuringTheRunFailIt) {
         << change << "\n" << result.output;
     EXPECT_EQ(result.output.find("wrote 3 frames"), std::string::npos) << change << "\n" << result.output;
   }
+}
+
+// Two captures into one folder, each with its own runtime folder (so the one-saver rule
+// does not see the other): the second is refused while the first runs, touching nothing,
+// and the first writes its frames and succeeds.
+TEST(CaptureTest, ASecondCaptureIntoTheSameFolderIsRefused) {
+  Sandbox box("capture_twice");
+  const auto frames = box.Dir() / "frames";
+  const std::string first = Quote((frames / "frame_0000.png").string());
+  const std::string other = "XDG_RUNTIME_DIR=" + Quote((box.Dir() / "run2").string());
+  const std::string firstOutput = Quote((box.Dir() / "first.txt").string());
+  box.Run("mkdir -m 700 " + Quote((box.Dir() / "run2").string()));
+  const auto result = box.Run(
+      box.Env() + " " + Quote(kExe) + " /t --capture " + Quote(frames.string()) +
+      " --frames 3000 --every 1000 --size 64x48 > " + firstOutput + " 2>&1 & p=$!; "
+      "for i in $(seq 6000); do [ -s " + first + " ] && break; sleep 0.005; done; kill -STOP $p; " +
+      box.Env() + " " + other + " " + Quote(kExe) + " /t --capture " + Quote(frames.string()) +
+      " --frames 2 --size 64x48; echo second $?; kill -CONT $p; wait $p; echo first $?; cat " + firstOutput);
+  EXPECT_NE(result.output.find("another capture is writing into '" + frames.string() + "'"), std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("second 1"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("first 0"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("wrote 3 frames"), std::string::npos) << result.output;
+  EXPECT_TRUE(std::filesystem::exists(frames / "frame_2000.png"));
+  EXPECT_FALSE(std::filesystem::exists(frames / "frame_0001.png"));
+  EXPECT_FALSE(std::filesystem::exists(frames / ".velmora3d-capture.lock"));
 }
 
 TEST(ModesTest, ModesWithoutASaverWindowEndQuietly) {

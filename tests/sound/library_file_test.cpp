@@ -69,6 +69,19 @@ TEST_F(LibraryFileTest, WithoutAUsableRuntimeFolderAPrivateFolderIsMadeUnderTheT
   }
 }
 
+// Root with the runtime folder of another user (as after a plain su): private by its mode,
+// but that user could swap the library between its writing and its loading as root. The
+// private folder under the temporary folder takes it instead.
+TEST_F(LibraryFileTest, ARuntimeFolderOfAnotherUserIsNotUsed) {
+  if (geteuid() != 0) GTEST_SKIP() << "a runtime folder of another user is made by root";
+  ASSERT_EQ(chown(runtime.c_str(), 65534, 65534), 0);
+  LibraryFile file;
+  ASSERT_TRUE(Write(file)) << error;
+  EXPECT_EQ(file.Path().parent_path().parent_path(), temp) << file.Path();
+  EXPECT_EQ(EntriesIn(runtime), 0);
+  EXPECT_TRUE(file.Remove());
+}
+
 TEST_F(LibraryFileTest, TheDestructorRemovesWhatRemainsOnDisk) {
   fs::path path;
   {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -48,6 +50,32 @@ TEST_F(Files, TheAudioLibraryRoadWriteReadDelete) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_TRUE(DeleteFileA(windowsName.c_str()));
   EXPECT_FALSE(DeleteFileA(windowsName.c_str()));
+}
+
+// No sharing (share mode 0) holds the file for one handle, across processes too, until it
+// is closed; FILE_FLAG_DELETE_ON_CLOSE removes it then.
+TEST_F(Files, AnUnsharedOpenHoldsTheFileUntilClosed) {
+  const std::string name = dir_ + "/held.lock";
+  auto open = [&](DWORD flags) {
+    return CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, flags, nullptr);
+  };
+  HANDLE first = open(FILE_FLAG_DELETE_ON_CLOSE);
+  ASSERT_NE(first, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(open(0), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(open(0) == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  ASSERT_TRUE(CloseHandle(first));
+  EXPECT_FALSE(fs::exists(name));
+  HANDLE again = open(0);
+  EXPECT_NE(again, INVALID_HANDLE_VALUE);
+  CloseHandle(again);
+  EXPECT_TRUE(fs::exists(name));
 }
 
 TEST_F(Files, TemporaryNamesAreNewFilesWithTheirPrefix) {
