@@ -15,6 +15,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "tests/platform/win32/xrandr_monitors.h"
+
 namespace {
 
 using e2e::Quote;
@@ -181,6 +183,44 @@ TEST_F(X11Test, FullScreenCoversEveryMonitorWithATopMostPopup) {
   EXPECT_NE(geometries.find("Position: 640,0"), std::string::npos) << geometries;
   X("xdotool key --window " + windows.front() + " a");
   EXPECT_TRUE(Exited(twoMonitors)) << box.Log("two");
+}
+
+TEST_F(X11Test, AllMonitorsDrawsTheRoomOnEachHeadOfOneScreen) {
+  if (box.Run("command -v import").status != 0) GTEST_SKIP() << "import (imagemagick) is not installed";
+  // One X screen over two heads: SDL sees one display, the display layer one per head.
+  ASSERT_TRUE(win32_test::DivideIntoTwoMonitors(display, 1280, 1024));
+  WriteRegistry("\"AllMonitors\"=dword:00000002");
+  const long saver = StartSaver("/s", "saver");
+  std::vector<std::string> windows;
+  ASSERT_TRUE(Sandbox::WaitFor([&] {
+    windows = SaverWindows();
+    return windows.size() == 2;
+  })) << box.Log("saver");
+  std::string geometries;
+  for (const std::string& w : windows) {
+    const std::string geometry = X("xdotool getwindowgeometry " + w).output;
+    EXPECT_NE(geometry.find("Geometry: 640x1024"), std::string::npos) << geometry;
+    geometries += geometry;
+  }
+  EXPECT_NE(geometries.find("Position: 0,0"), std::string::npos) << geometries;
+  EXPECT_NE(geometries.find("Position: 640,0"), std::string::npos) << geometries;
+
+  // Both halves of the screen show the lit room (black is 0; the room is far brighter).
+  const auto shot = box.Dir() / "root.png";
+  double left = 0, right = 0;
+  Sandbox::WaitFor([&] {
+    Image screen;
+    if (X("import -window root " + Quote(shot.string())).status != 0 || !LoadImage(shot, &screen) ||
+        screen.width != 1280 || screen.height != 1024)
+      return false;
+    left = MeanLevel(screen, 0, 0, 640, 1024);
+    right = MeanLevel(screen, 640, 0, 640, 1024);
+    return left > 20 && right > 20;
+  });
+  EXPECT_GT(left, 20) << "the left head is dark";
+  EXPECT_GT(right, 20) << "the right head is dark";
+  X("xdotool key --window " + windows.front() + " a");
+  EXPECT_TRUE(Exited(saver)) << box.Log("saver");
 }
 
 TEST_F(X11Test, SecondInstanceEndsSilently) {

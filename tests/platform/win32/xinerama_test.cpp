@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 // After gtest: Xlib's None and Bool macros would break its headers.
 #include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
 
 #include <cstdlib>
 #include <string>
@@ -14,6 +13,7 @@
 #include "platform/win32/backends/xinerama.h"
 #include "platform/win32/display_list.h"
 #include "tests/platform/win32/child_process.h"
+#include "tests/platform/win32/xrandr_monitors.h"
 
 namespace {
 
@@ -21,33 +21,6 @@ using platform::win32::DisplayInfo;
 using platform::win32::DisplayMode;
 
 std::string g_display;
-
-// Two monitors of 640 x 480 side by side; the left one takes the screen's only output, so
-// the server stops listing the whole screen as a monitor of its own.
-bool SplitScreen(const std::string& name) {
-  Display* d = XOpenDisplay(name.c_str());
-  if (!d) return false;
-  Window root = DefaultRootWindow(d);
-  XRRScreenResources* resources = XRRGetScreenResources(d, root);
-  bool ok = resources && resources->noutput >= 1;
-  for (int i = 0; ok && i < 2; ++i) {
-    XRRMonitorInfo* m = XRRAllocateMonitor(d, i == 0 ? 1 : 0);
-    m->name = XInternAtom(d, i == 0 ? "VELMORA-LEFT" : "VELMORA-RIGHT", False);
-    m->x = 640 * i;
-    m->y = 0;
-    m->width = 640;
-    m->height = 480;
-    m->mwidth = 163;
-    m->mheight = 122;
-    if (i == 0) m->outputs[0] = resources->outputs[0];
-    XRRSetMonitor(d, root, m);
-    XRRFreeMonitors(m);
-  }
-  if (resources) XRRFreeScreenResources(resources);
-  XSync(d, False);
-  XCloseDisplay(d);
-  return ok;
-}
 
 class XvfbEnvironment : public ::testing::Environment {
  public:
@@ -59,7 +32,7 @@ class XvfbEnvironment : public ::testing::Environment {
           return d != nullptr;
         },
         "1280x480x24");
-    if (!g_display.empty() && !SplitScreen(g_display)) g_display.clear();
+    if (!g_display.empty() && !win32_test::DivideIntoTwoMonitors(g_display, 1280, 480)) g_display.clear();
     if (!g_display.empty()) setenv("DISPLAY", g_display.c_str(), 1);
   }
 
