@@ -302,7 +302,9 @@ Mesh BuildCrown() {
 
 Mesh BuildPlate() {
   MeshBuilder b;
-  b.AddMaterial(MetalMaterial("golden_plate.jpg", kGoldMetal));
+  // The plate faces the room's lights squarely: its face takes a darker gold, or the
+  // glow on top burns its middle to pale yellow.
+  b.AddMaterial(MetalMaterial("golden_plate.jpg", Shade(kGoldMetal, 0.8f)));
   const float r = 42;
   // Dish modelled with its face towards -z.
   b.SetTransform(Mat4::RotationX(-kPi / 2));
