@@ -7,13 +7,15 @@
 # adjacency and partitioning), archive (the RAR 2.0 reader, walked and as a resource
 # archive decoded whole), tracks (the camera-track loader and player), json (the sim
 # tool's JSON reader), ogg (the Ogg reader in front of the Vorbis decoder), registry (the
-# settings file's parser, with its round trip) or dib (the bitmap and icon decoders). The seeds
+# settings file's parser, with its round trip), dib (the bitmap and icon decoders), image
+# (the image decoders, and a DDS's texture path on a headless device) or image_stb (the
+# Windows build's image decoders). The seeds
 # are the shared test vectors and the build's own media, each cut to the target's
 # -max_len so that every run stays short; what the fuzzer finds goes to
 # BUILD_DIR/fuzz/TARGET/corpus and is kept for the next run. WORKERS > 1 runs that many
 # processes (libFuzzer's fork mode). BUILD_DIR defaults to build/asan.
 set -euo pipefail
-target=${1:?target: xfile, model, archive, tracks, json, ogg, registry or dib} seconds=${2:?seconds} workers=${3:-1}
+target=${1:?target: xfile, model, archive, tracks, json, ogg, registry, dib, image or image_stb} seconds=${2:?seconds} workers=${3:-1}
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${4:-$here/build/asan}
 vectors=${VELMORA_VECTORS:-$here/../shared/vectors}
@@ -37,7 +39,12 @@ case $target in
     media=("$vectors"/fuzz/dib_*.bin "$build"/media/bitmaps/*.ico "$build"/media/logo/logo.bmp
            "$build"/tests/platform/win32/media/saver.ico "$build"/tests/platform/win32/media/rgb24.bmp
            "$build"/tests/platform/win32/media/generated/pal8.bmp) ;;
-  *) echo "unknown fuzz target '$target': xfile, model, archive, tracks, json, ogg, registry or dib" >&2; exit 2 ;;
+  image | image_stb) fuzzer=$build/tests/platform/d3dx8/fuzz_$target seeds="" max_len=65536
+    media=("$vectors"/fuzz/*.dds "$vectors"/fuzz/*.png "$vectors"/fuzz/jpeg_*.bin "$vectors"/fuzz/dib_*.bin
+           "$build"/media/icons/*/*.png "$build"/media/interface/Digits/digit_[0-3].jpg "$build"/media/scene/*.dds
+           "$build"/media/scene/flame.tga "$build"/media/logo/logo.bmp) ;;
+  *) echo "unknown fuzz target '$target': xfile, model, archive, tracks, json, ogg, registry, dib, image or image_stb" >&2
+    exit 2 ;;
 esac
 if [ ! -x "$fuzzer" ]; then
   echo "$fuzzer is not built: cmake --preset asan && cmake --build --preset asan" >&2
@@ -63,6 +70,10 @@ for f in "${media[@]}"; do
   # tail reads all that head gives it: no broken pipe.
   head -c $((max_len + skip)) "$f" | tail -c +$((skip + 1)) >"$work/seeds/media-$(basename "$f" | tr -c 'A-Za-z0-9._\n-' _)"
 done
+# The GL driver behind the device keeps what it allocates until its modules go.
+if [ "$target" = image ]; then
+  export LSAN_OPTIONS="suppressions=$here/tests/fuzz/lsan_gl.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+fi
 parallel=()
 if [ "$workers" -gt 1 ]; then parallel=(-fork="$workers"); fi
 cd "$work"
