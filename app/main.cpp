@@ -24,7 +24,8 @@ CRoomSaver theSaver;
 
 constexpr char kUsage[] =
     "usage: velmora3d [/c | /s | /t | /p HWND | /a HWND]\n"
-    "       velmora3d -root | -window-id XID [-fps] [-music]        (as an xscreensaver hack)\n"
+    "       velmora3d -root | -window-id XID [-fps] [-music] [-delay MICROSECONDS] [--seed N] [--trace FILE]\n"
+    "                                                           (as an xscreensaver hack)\n"
     "       velmora3d /t --capture DIR --frames N [--dt SECONDS] [--every K] [--size WxH] [--seed N]\n"
     "                    [--time HH:MM:SS] [--trace FILE]\n"
     "       velmora3d /t --bench SECONDS [--size WxH] [--seed N] [--time HH:MM:SS] [--trace FILE]\n"
@@ -92,6 +93,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmora3d: %s (velmora3d --help lists the switches)\n", error.c_str());
     return 2;
   }
+  CaptureOptions options;
+  if (!ParseCaptureOptions(args, &options, &error, hack.enabled)) {
+    std::fprintf(stderr, "velmora3d: %s (velmora3d --help lists the switches)\n", error.c_str());
+    return 2;
+  }
   if (hack.enabled) {
     if (!args.empty()) {
       std::fprintf(stderr, "velmora3d: '%s' does not go with -root or -window-id\n", args[0].c_str());
@@ -107,11 +113,10 @@ int main(int argc, char** argv) {
     run.hosted = true;
     run.hostedShowFrameRate = hack.showFps;
     run.hostedMusic = hack.music;
-  }
-  CaptureOptions options;
-  if (!ParseCaptureOptions(args, &options, &error)) {
-    std::fprintf(stderr, "velmora3d: %s (velmora3d --help lists the switches)\n", error.c_str());
-    return 2;
+    run.hostWindow = platform::host::HostWindowId();
+    run.frameDelayMicroseconds = hack.delayMicroseconds;
+    run.messagesToStandardError = true;
+    run.seed = options.seed;
   }
 
   std::vector<const char*> saverArgs;
@@ -156,6 +161,8 @@ int main(int argc, char** argv) {
     run.testClientWidth = options.width;
     run.testClientHeight = options.height;
     run.uncappedFrames = true;
+    run.frameDelayMicroseconds = 0;
+    run.messagesToStandardError = true;
     run.seed = options.seed;
     run.clockStart = options.clockStart;
   }
@@ -166,6 +173,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmora3d: %s\n", trace.Error().c_str());
     return 1;
   }
+  // The reason is on standard error already.
+  if ((run.messagesToStandardError && theSaver.StartFailed()) || platform::host::HostFailed()) return 1;
   if (bench) {
     if (!bench->Finished()) {
       std::fprintf(stderr, "velmora3d: the benchmark ended before its %g seconds had run\n", options.benchSeconds);

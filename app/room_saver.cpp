@@ -10,6 +10,7 @@
 #include "app/harness/frame_bench.h"
 #include "app/harness/frame_trace.h"
 #include "d3d/vertex_buffer_pool.h"
+#include "effects/random.h"
 #include "platform/d3d8_stats.h"
 #include "scene/pass_profile.h"
 
@@ -18,6 +19,8 @@ namespace {
 // A stall never moves the room on by more than this, in seconds.
 constexpr double kMaxFrameStep = 0.2;
 constexpr char kTracksName[] = "Cam_Tracks.bin";
+// Odd, so that multiplying by it gives every 32-bit window id its own value.
+constexpr unsigned kIdScramble = 2654435761u;
 
 typedef std::chrono::steady_clock Clock;
 
@@ -111,8 +114,15 @@ HRESULT CRoomSaver::LoadScene(IDirect3DDevice8* target) {
     std::free(bytes);
   }
   room->trackChoice.Reset(room->trackPlayer.TrackCount());
-  ChooseTrack();
-  if (room->trackPlayer.TrackCount() > 0) room->trackPlayer.Start(room->currentTrack);
+  if (room->trackPlayer.TrackCount() > 0) {
+    // The savers a host starts on its monitors in the same second share their seed: the
+    // host window's id moves each one's first track on from the common choice, then
+    // goes into the random state, so that their flights go on apart.
+    room->currentTrack = room->trackChoice.Choose(runOptions.hostWindow);
+    if (runOptions.hostWindow != 0)
+      crt::srand(static_cast<unsigned>(runOptions.hostWindow) * kIdScramble ^ static_cast<unsigned>(crt::rand()));
+    room->trackPlayer.Start(room->currentTrack);
+  }
   room->scene->InitDeviceObjects(target);
   // While the loading picture still shows: the first room frame has its fires burning.
   room->scene->StartWarm();

@@ -1,10 +1,15 @@
 #include "app/saver_app.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "app/command_line.h"
+#include "app/frame_pacer.h"
 #include "app/frame_timer.h"
 #include "app/harness/frame_capture.h"
+#include "app/saver_message.h"
 #include "effects/random.h"
 #include "d3d/gamma.h"
 #include "model/texture_store.h"
@@ -16,6 +21,8 @@ CSaverApp* g_saverApp = nullptr;
 namespace {
 
 constexpr D3DCOLOR kBaseFrameColour = 0xFF0000FF;
+constexpr std::chrono::milliseconds kPaceNap(4);
+constexpr std::chrono::milliseconds kSleepStep(1);
 
 }  // namespace
 
@@ -46,6 +53,7 @@ SaverMode CSaverApp::ParseCommandLine(const char* commandLine) {
 void CSaverApp::Create(HINSTANCE moduleInstance) {
   PreCreate();
   if (runOptions.seed) crt::srand(*runOptions.seed);
+  SetMessagesToStandardError(runOptions.messagesToStandardError);
   InitCommonControls();
   instance = moduleInstance;
   mode = ParseCommandLine(GetCommandLineA());
@@ -56,10 +64,13 @@ void CSaverApp::Create(HINSTANCE moduleInstance) {
 
   if (EndRequested()) return;
   canRun = enumeration.Init() == 0;
+  startFailed = !canRun;
   // One saver at a time, and none while the configuration dialog is open; a host runs one
   // saver per monitor itself. The check and the saver's own windows are one step for
-  // other processes, so two savers started at the same moment cannot both pass it.
-  platform::host::LockWindowRecords();
+  // other processes, so two savers started at the same moment cannot both pass it. A
+  // hosted run neither checks nor shows a window others could find: it takes no lock, and
+  // so leaves no lock file behind.
+  if (!runOptions.hosted) platform::host::LockWindowRecords();
   if (!runOptions.hosted &&
       (FindWindowA(kSaverWindowClass, nullptr) != nullptr || FindWindowA(nullptr, kConfigDialogTitle) != nullptr)) {
     canRun = false;
@@ -73,7 +84,7 @@ void CSaverApp::Create(HINSTANCE moduleInstance) {
     if (FAILED(CreateSaverWindows())) log.Write("Cannot create Saver Window!");
     log.Write("Create Saver Window complete");
   }
-  platform::host::UnlockWindowRecords();
+  if (!runOptions.hosted) platform::host::UnlockWindowRecords();
   if (!canRun || EndRequested()) return;
 
   // A preview without its window (no parent handle, or a parent that has
@@ -144,12 +155,14 @@ int CSaverApp::RunSaver() {
   if (mode != Preview) {
     if (EndRequested()) return 0;
     const DeviceCreation created = CreateD3DDevice(mainWindow);
-    if (created == DeviceCreation::NoDesktopMode) {
-      MessageBoxA(mainWindow, "Cant get Desktop DisplayMode.", "Error!", MB_ICONERROR);
-      return 0;
-    }
-    if (created == DeviceCreation::NoDevice) {
-      MessageBoxA(mainWindow, "Could not find any compatible Direct3D\ndevices.", "Error!", MB_ICONERROR);
+    if (created != DeviceCreation::Created) {
+      // Told to end meanwhile (a host that took its window back does so): nothing to report.
+      if (EndRequested()) return 0;
+      startFailed = true;
+      SaverMessageBox(mainWindow,
+                      created == DeviceCreation::NoDesktopMode ? "Cant get Desktop DisplayMode."
+                                                               : "Could not find any compatible Direct3D\ndevices.",
+                      "Error!", MB_ICONERROR);
       return 0;
     }
     // A signal during loading skips the rest: the loop below then quits at once.
@@ -164,6 +177,11 @@ int CSaverApp::RunSaver() {
   quit = false;
   lastFrameTime = static_cast<float>(timeGetTime());
 
+  FramePacer pacer{std::chrono::microseconds(runOptions.frameDelayMicroseconds)};
+  // Windows sleeps in steps of about 15.6 ms unless asked for finer ones: a frame that
+  // waits a moment for its turn would miss the display's refresh.
+  const bool paced = runOptions.frameDelayMicroseconds > 0 && mode != Preview;
+  if (paced) timeBeginPeriod(1);
   MSG message{};
   while (message.message != WM_QUIT && !quit) {
     if (mode == Preview) {
@@ -174,10 +192,19 @@ int CSaverApp::RunSaver() {
     } else if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&message);
       DispatchMessageA(&message);
+    } else if (const auto wait = pacer.Remaining(FramePacer::Clock::now()); wait > wait.zero()) {
+      // In short naps, so that messages arriving meanwhile wait little; less than the
+      // sleeps' step is yielded away rather than overslept.
+      if (wait < kSleepStep)
+        std::this_thread::yield();
+      else
+        std::this_thread::sleep_for(std::min<FramePacer::Clock::duration>(wait, kPaceNap));
     } else {
+      pacer.FrameStarted(FramePacer::Clock::now());
       Step();
     }
   }
+  if (paced) timeEndPeriod(1);
   return 0;
 }
 

@@ -118,6 +118,8 @@ class CSaverApp {
   bool CanRun() const { return canRun; }
   // True when Create found another saver window or the configuration dialog open.
   bool AnotherInstanceFound() const { return anotherInstance; }
+  // True when the run could not start: no Direct3D, no display mode or no device.
+  bool StartFailed() const { return startFailed; }
   bool QuitRequested() const { return quit; }
   HWND MainWindow() const { return mainWindow; }
   int MonitorCount() const { return monitorCount; }
@@ -133,6 +135,7 @@ class CSaverApp {
   bool quit = false;
   bool canRun = false;
   bool anotherInstance = false;
+  bool startFailed = false;
   HWND parentWindow = nullptr;
   SaverMode mode = Config;
   HINSTANCE instance = nullptr;

@@ -109,6 +109,9 @@ void CSaverApp::HandleLostDevice(HRESULT code) {
   log.Write("Try to restore.");
   InvalidateDeviceObjects();
   device->Reset(&presentParameters);
+  // A reset may change the back buffer's size (a host resized its window): the quads of
+  // the loading picture and the overlay are placed in the new viewport.
+  VertexBufferPool::Instance().Init(device, mainWindow);
   RestoreDeviceState(device);
   RestoreDeviceObjects();
   presentedFrameParity = 1;

@@ -1,6 +1,6 @@
 #include "app/saver_log.h"
 
-#include "platform/win32.h"
+#include "app/saver_message.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ void SaverLog::Open(const std::string& fileName) {
   stream.clear();
   stream.open(fileName, std::ios::out | std::ios::trunc | std::ios::binary);
   if (!stream.is_open()) {
-    MessageBoxA(nullptr, "Cant create log  file", "Warning", MB_OK);
+    SaverMessageBox(nullptr, "Cant create log  file", "Warning", MB_OK);
     return;
   }
   openFlag = true;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/saver_log.h"
+#include "app/saver_message.h"
 #include "platform/win32.h"
 
 namespace {
@@ -162,6 +163,6 @@ HRESULT D3DEnumeration::ShowError(HRESULT code) {
   else if (code == ErrNoCompatibleDevices)
     message = "Could not find any compatible Direct3D\ndevices.";
   if (log != nullptr) log->Write(message);
-  MessageBoxA(nullptr, message, "Error!", MB_ICONERROR);
+  SaverMessageBox(nullptr, message, "Error!", MB_ICONERROR);
   return code;
 }

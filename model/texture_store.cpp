@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/saver_message.h"
 #include "platform/d3dx8.h"
 
 namespace {
@@ -126,7 +127,7 @@ TextureRecord LoadTexture(const void* bytes, UINT size, const char* name, const 
       const char* text = hr == D3DERR_OUTOFVIDEOMEMORY
                              ? "Not enought video memory. There why some objects will be white color."
                              : "Some textures was not loaded. There why some objects will be white color.";
-      MessageBoxA(current->window, text, "Warning!", MB_ICONWARNING);
+      SaverMessageBox(current->window, text, "Warning!", MB_ICONWARNING);
       ShowCursor(FALSE);
     }
   }

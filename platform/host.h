@@ -18,6 +18,8 @@ inline bool DisplayAvailable() { return true; }
 // Drawing into another program's X window is for X11 screen-saver hosts only.
 inline constexpr unsigned long kRootWindow = 0;
 inline bool SetHostWindow(unsigned long) { return false; }
+inline unsigned long HostWindowId() { return 0; }
+inline bool HostFailed() { return false; }
 // Windows ends a program with messages (WM_CLOSE, WM_ENDSESSION), not signals.
 inline void CatchEndSignals() {}
 inline bool EndRequested() { return false; }
@@ -42,8 +44,18 @@ bool DisplayAvailable();
 // screen-saver host (xscreensaver) asks: kRootWindow for the screen's root. The window
 // takes the host's size and follows its resizes; it is never moved, renamed or mapped, and
 // other programs do not see it as a saver window. False when there is no such X window.
+//
+// The window may be on any X screen of the display: the saver draws on that screen. When
+// the host destroys the window (xscreensaver does as it unblanks, right after its SIGTERM)
+// the run ends as on SIGTERM, quietly; X errors never end the process the way Xlib's own
+// handler would.
 inline constexpr unsigned long kRootWindow = 0;
 bool SetHostWindow(unsigned long xWindow);
+// The X window SetHostWindow took (the root's own id for kRootWindow); 0 before.
+unsigned long HostWindowId();
+// True when a hosted run ended on an X error other than its window going away: a fault of
+// ours, already printed on standard error.
+bool HostFailed();
 
 // The requests to end that a Unix session sends a program: SIGTERM (the screen-saver host,
 // a session manager, kill), SIGINT (Ctrl+C) and SIGHUP (the terminal went away). They play

@@ -6,10 +6,10 @@
 
 void CTrackChoice::Reset(int trackCount) { alreadyShown.assign(std::max(trackCount, 0), 0); }
 
-int CTrackChoice::Choose() {
+int CTrackChoice::Choose(unsigned long offset) {
   const int n = static_cast<int>(alreadyShown.size());
   if (n < 1) return -1;
-  const int start = crt::rand() % n;
+  const int start = static_cast<int>((crt::rand() + offset % static_cast<unsigned long>(n)) % n);
   int candidate = start;
   while (alreadyShown[candidate]) {
     candidate = (candidate + 1) % n;

@@ -11,7 +11,8 @@ class CTrackChoice {
   // Forgets what was shown and sizes the flags to `trackCount` tracks.
   void Reset(int trackCount);
   // Draws one rand() and returns the chosen track, marked shown; -1 without tracks.
-  int Choose();
+  // `offset` moves the random start on by that many tracks.
+  int Choose(unsigned long offset = 0);
 
   bool AlreadyShown(int track) const { return alreadyShown[track] != 0; }
 

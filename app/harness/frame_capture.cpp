@@ -118,7 +118,8 @@ unsigned char Expand(DWORD value, int bits) { return static_cast<unsigned char>(
 
 }  // namespace
 
-bool ParseCaptureOptions(std::vector<std::string>& args, CaptureOptions* options, std::string* error) {
+bool ParseCaptureOptions(std::vector<std::string>& args, CaptureOptions* options, std::string* error,
+                         bool hosted) {
   std::vector<std::string> rest;
   bool framesGiven = false;
   bool benchGiven = false;
@@ -142,6 +143,10 @@ bool ParseCaptureOptions(std::vector<std::string>& args, CaptureOptions* options
                                          "--size",    "--seed",  "--time",   "--trace"};
     if (std::find(std::begin(kKnown), std::end(kKnown), name) == std::end(kKnown)) {
       *error = "unknown option '" + name + "'";
+      return false;
+    }
+    if (hosted && name != "--seed" && name != "--trace") {
+      *error = "'" + name + "' does not go with -root or -window-id (only --seed and --trace do)";
       return false;
     }
     if (!hasValue) {
@@ -220,7 +225,7 @@ bool ParseCaptureOptions(std::vector<std::string>& args, CaptureOptions* options
     *error = captureOnly + ": --frames, --dt and --every only go with --capture DIR";
     return false;
   }
-  if (!options->enabled && !benchGiven && !shared.empty()) {
+  if (!hosted && !options->enabled && !benchGiven && !shared.empty()) {
     *error = shared + ": --size, --seed, --time and --trace only go with --capture DIR or --bench SECONDS";
     return false;
   }

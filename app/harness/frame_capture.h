@@ -27,9 +27,11 @@ struct CaptureOptions {
 // Takes the headless options (--capture DIR --frames N [--dt S] [--every K], or
 // --bench SECONDS; either with [--size WxH] [--seed N] [--time HH:MM:SS]
 // [--trace FILE]; "--name value" or "--name=value") out of args and leaves the
-// saver's own switches. False with *error set (one line) for an unknown option,
-// a missing or malformed value, or an option without the mode it belongs to.
-bool ParseCaptureOptions(std::vector<std::string>& args, CaptureOptions* options, std::string* error);
+// saver's own switches. A run in a screen-saver host's window (`hosted`) takes only
+// --seed and --trace. False with *error set (one line) for an unknown option, a
+// missing or malformed value, or an option without the run it belongs to.
+bool ParseCaptureOptions(std::vector<std::string>& args, CaptureOptions* options, std::string* error,
+                         bool hosted = false);
 
 class FrameCapture {
  public:

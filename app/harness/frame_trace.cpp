@@ -56,6 +56,9 @@ bool FrameTrace::Open(const std::string& tracePath) {
     Fail("cannot write the trace '" + path + "': " + std::strerror(errno));
     return false;
   }
+  // Each frame's line at once: a hack's trace can be read while it runs, and a run that is
+  // killed keeps what it drew.
+  std::setvbuf(file, nullptr, _IOLBF, 0);
   return true;
 }
 

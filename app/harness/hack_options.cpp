@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr long kMaxDelayMicroseconds = 1000000;
+
 bool ParseWindowId(const std::string& text, unsigned long* id) {
   if (text.empty() || text[0] == '-' || text[0] == '+') return false;
   errno = 0;
@@ -12,6 +14,16 @@ bool ParseWindowId(const std::string& text, unsigned long* id) {
   const unsigned long value = std::strtoul(text.c_str(), &end, 0);
   if (errno != 0 || end == text.c_str() || *end != '\0' || value == 0 || value > 0xFFFFFFFFul) return false;
   *id = value;
+  return true;
+}
+
+bool ParseDelay(const std::string& text, int* microseconds) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || value > kMaxDelayMicroseconds) return false;
+  *microseconds = static_cast<int>(value);
   return true;
 }
 
@@ -25,24 +37,36 @@ bool Is(const std::string& arg, const char* name) {
 bool ParseHackOptions(std::vector<std::string>& args, const char* environmentWindow, HackOptions* options,
                       std::string* error) {
   *options = HackOptions{};
-  bool windowSwitch = false;
+  bool rootGiven = false;
+  bool windowGiven = false;
+  bool delayGiven = false;
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (Is(arg, "root") || Is(arg, "window-id")) {
-      if (windowSwitch) {
-        *error = "give only one of -root and -window-id";
+    if (Is(arg, "root")) {
+      if (rootGiven) {
+        *error = "-root is given twice";
         return false;
       }
-      windowSwitch = true;
-      if (Is(arg, "root")) {
-        options->root = true;
-      } else if (i + 1 >= args.size() || !ParseWindowId(args[i + 1], &options->window)) {
+      rootGiven = true;
+    } else if (Is(arg, "window-id")) {
+      if (windowGiven) {
+        *error = "-window-id is given twice";
+        return false;
+      }
+      if (i + 1 >= args.size() || !ParseWindowId(args[i + 1], &options->window)) {
         *error = "-window-id needs an X window id (decimal or 0x-hex)";
         return false;
-      } else {
-        ++i;
       }
+      windowGiven = true;
+      ++i;
+    } else if (Is(arg, "delay")) {
+      if (i + 1 >= args.size() || !ParseDelay(args[i + 1], &options->delayMicroseconds)) {
+        *error = "-delay needs the least time between frames in microseconds, from 0 to 1000000";
+        return false;
+      }
+      delayGiven = true;
+      ++i;
     } else if (Is(arg, "fps")) {
       options->showFps = true;
     } else if (Is(arg, "music")) {
@@ -51,10 +75,12 @@ bool ParseHackOptions(std::vector<std::string>& args, const char* environmentWin
       rest.push_back(arg);
     }
   }
-  if (!windowSwitch && (options->showFps || options->music)) {
-    *error = "-fps and -music go with -root or -window-id";
+  if (!rootGiven && !windowGiven && (options->showFps || options->music || delayGiven)) {
+    *error = "-fps, -music and -delay go with -root or -window-id";
     return false;
   }
+  // An explicit window is the one to draw into; -root beside it changes nothing.
+  options->root = rootGiven && !windowGiven;
   if (options->root && environmentWindow && *environmentWindow) {
     if (!ParseWindowId(environmentWindow, &options->window)) {
       *error = std::string("XSCREENSAVER_WINDOW is not an X window id: '") + environmentWindow + "'";
@@ -62,7 +88,7 @@ bool ParseHackOptions(std::vector<std::string>& args, const char* environmentWin
     }
     options->root = false;
   }
-  options->enabled = windowSwitch;
+  options->enabled = rootGiven || windowGiven;
   args = std::move(rest);
   return true;
 }

@@ -128,6 +128,10 @@ HRESULT D3D8Device::Init(D3DPRESENT_PARAMETERS* params) {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+  // SDL reads a foreign window's visual without checking that the window is still there,
+  // and crashes on a host's window taken back a moment ago (seen with xscreensaver's
+  // unblanking during start-up): look first.
+  if (win32::HostedWindowLost(m_window)) return D3DERR_NOTAVAILABLE;
   m_context = SDL_GL_CreateContext(m_window);
   if (!m_context) {
     std::fprintf(stderr, "d3d8: no OpenGL context on the device window: %s\n", SDL_GetError());
@@ -272,6 +276,10 @@ HRESULT D3D8Device::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) try {
 HRESULT D3D8Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   UpdateLoss();
   if (m_loss != Loss::kNone) return D3DERR_DEVICELOST;
+  // Mesa's software driver reads a window's size with an X request whose failure it does
+  // not check: drawing into a host's window that is gone hands its rasteriser garbage
+  // sizes (a crash, seen). The run ends then anyway; nothing is drawn into that window.
+  if (win32::HostedWindowLost(m_window)) return D3DERR_DEVICELOST;
   MakeCurrent();
   D3D8Surface* back = m_backBuffer.Get();
   const auto& d = back->Desc();

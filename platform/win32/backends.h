@@ -43,6 +43,8 @@ void PumpX11ChildEvents();
 
 // X11: client size of a foreign window, false when it does not exist.
 bool ForeignWindowSize(unsigned long xWindow, int* width, int* height);
+// X11: the number of the X screen a foreign window is on, -1 when it does not exist.
+int ForeignWindowScreen(unsigned long xWindow);
 // The X screen's root window, 0 without a display.
 unsigned long X11RootWindow();
 // Searches the display's windows by class (WM_CLASS) and/or title (WM_NAME or
@@ -56,15 +58,18 @@ struct MessageBoxButton {
   int id;
   const char* text;
 };
-// Shows a message box with SDL when there is a display a person sees; false when there is
+// Shows a message box (GTK) when there is a display a person sees; false when there is
 // none. `pressed` gets the id of the button pressed, 0 when the box was closed otherwise.
-bool SdlMessageBox(HWND owner, const char* caption, const char* text, UINT type,
-                   const std::vector<MessageBoxButton>& buttons, size_t defaultIndex, int* pressed);
+// A WM_QUIT closes the box and stays queued.
+bool ShowMessageBox(HWND owner, const char* caption, const char* text, UINT type,
+                    const std::vector<MessageBoxButton>& buttons, size_t defaultIndex, int* pressed);
 
 // What the back ends ask of the core.
 // Appends an input message (mouse, keyboard) to the queue of the window's thread.
 void PostInputMessage(const WindowRecord& window, UINT message, WPARAM wParam, LPARAM lParam);
 // Destroys a window whose native window went away underneath us.
 void DestroyWindowFromBackend(HWND hwnd);
+// Ends the run as an end signal does (the host's window went away under us).
+void RequestEnd();
 
 }  // namespace platform::win32

@@ -38,14 +38,21 @@ std::string RecordPath(const std::string& dir, const WindowRecord& w) {
          std::to_string(reinterpret_cast<uintptr_t>(w.handle) & 0xFFFFFFFFu) + ".window";
 }
 
-// A directory we may trust: ours, a real directory, not writable by anyone else.
-bool UsableDirectory(const std::string& path) {
+// A directory we may trust: ours, a real directory, not writable by anyone else; made when
+// it is missing and `create` is set.
+bool UsableDirectory(const std::string& path, bool create) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (!create || (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)) return false;
     if (lstat(path.c_str(), &st) != 0) return false;
   }
   return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 0077) == 0;
+}
+
+std::string RecordDirectoryPath() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/')
+    return std::string(runtime) + "/velmora3d";
+  return "/tmp/velmora3d-" + std::to_string(getuid());
 }
 
 // The kernel's start time of a process (field 22 of /proc/<pid>/stat), so that a record
@@ -98,8 +105,9 @@ bool RecordAlive(const Record& r) {
 // Removes this process's records when it ends without destroying its windows.
 struct RecordCleanup {
   ~RecordCleanup() {
-    std::string dir = WindowRecordDirectory();
-    DIR* d = dir.empty() ? nullptr : opendir(dir.c_str());
+    // A process that never published a window leaves no folder behind either.
+    const std::string dir = RecordDirectoryPath();
+    DIR* d = UsableDirectory(dir, false) ? opendir(dir.c_str()) : nullptr;
     if (!d) return;
     std::string prefix = std::to_string(getpid()) + "-";
     while (dirent* e = readdir(d))
@@ -157,12 +165,8 @@ HWND FindInRecords(LPCSTR wantClass, LPCSTR wantTitle) {
 }  // namespace
 
 std::string WindowRecordDirectory() {
-  std::string dir;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/')
-    dir = std::string(runtime) + "/velmora3d";
-  else
-    dir = "/tmp/velmora3d-" + std::to_string(getuid());
-  return UsableDirectory(dir) ? dir : std::string();
+  const std::string dir = RecordDirectoryPath();
+  return UsableDirectory(dir, true) ? dir : std::string();
 }
 
 void PublishWindow(const WindowRecord& w) {
@@ -191,6 +195,9 @@ void PublishWindow(const WindowRecord& w) {
 
 void UnpublishWindow(const WindowRecord& w) {
   if (w.style & WS_CHILD) return;
+  // A window others may not find was never published; looking for its record would make
+  // the record folder (a hosted run leaves no folder behind).
+  if (w.backend && w.backend->findable && !w.backend->findable(w)) return;
   std::string dir = WindowRecordDirectory();
   if (!dir.empty()) unlink(RecordPath(dir, w).c_str());
 }

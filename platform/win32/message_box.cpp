@@ -1,4 +1,4 @@
-// MessageBoxA: a box on a display (the SDL back end); standard error without one.
+// MessageBoxA: a box on a display (the GTK back end); standard error without one.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +37,7 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   size_t defaultIndex = std::min<size_t>((uType & MB_DEFMASK) >> 8, buttons.size() - 1);
   int pressed = 0;
   if (!StandardErrorForced() &&
-      platform::win32::SdlMessageBox(hWnd, caption, text, uType, buttons, defaultIndex, &pressed))
+      platform::win32::ShowMessageBox(hWnd, caption, text, uType, buttons, defaultIndex, &pressed))
     return pressed > 0 ? pressed : buttons[defaultIndex].id;
   std::fprintf(stderr, "%s: %s\n", caption, text);
   std::fflush(stderr);

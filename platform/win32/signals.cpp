@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "platform/host.h"
+#include "platform/win32/backends.h"
 
 namespace platform::host {
 namespace {
@@ -40,3 +41,8 @@ void CatchEndSignals() {
 bool EndRequested() { return g_endSignal.load(std::memory_order_relaxed) != 0; }
 
 }  // namespace platform::host
+
+void platform::win32::RequestEnd() {
+  int none = 0;
+  host::g_endSignal.compare_exchange_strong(none, SIGTERM);
+}

@@ -29,3 +29,7 @@ DWORD WINAPI timeGetTime() { return static_cast<DWORD>(NanosecondsSinceBoot() / 
 DWORD WINAPI GetTickCount() { return timeGetTime(); }
 
 void WINAPI Sleep(DWORD dwMilliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds)); }
+
+MMRESULT WINAPI timeBeginPeriod(UINT uPeriod) { return uPeriod == 0 ? TIMERR_NOCANDO : TIMERR_NOERROR; }
+
+MMRESULT WINAPI timeEndPeriod(UINT uPeriod) { return uPeriod == 0 ? TIMERR_NOCANDO : TIMERR_NOERROR; }

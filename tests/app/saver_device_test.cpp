@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/harness/frame_capture.h"
@@ -50,6 +51,26 @@ TEST_F(SaverDeviceTest, SelectedModeSizesTheBackBufferWhenDesktopSettingsAreOff)
   EXPECT_EQ(saver.PresentParameters().BackBufferWidth, s.width);
   EXPECT_EQ(saver.PresentParameters().BackBufferHeight, s.height);
   EXPECT_EQ(saver.PresentParameters().BackBufferFormat, s.backBufferFormat);
+}
+
+// A host that resizes its window gets a reset to the new size; the overlay's quads must
+// then be placed in the new viewport, not the one the device was created with.
+TEST_F(SaverDeviceTest, ResetToANewSizeMovesThePoolToTheNewViewport) {
+  ASSERT_EQ(saver.CreateD3DDevice(saver.MainWindow()), DeviceCreation::Created);
+  ASSERT_EQ(VertexBufferPool::Instance().Viewport().Width, 600u);
+  IDirect3DDevice8* device = saver.Device();
+  for (const auto& [width, height] : {std::pair{1280u, 1024u}, std::pair{1099u, 119u}}) {
+    saver.presentParameters.BackBufferWidth = width;
+    saver.presentParameters.BackBufferHeight = height;
+    platform::d3d8::SetDeviceLostForTest(device, true);
+    EXPECT_EQ(saver.Step(), D3DERR_DEVICELOST);
+    platform::d3d8::SetDeviceLostForTest(device, false);
+    EXPECT_EQ(saver.Step(), D3DERR_DEVICENOTRESET);
+    const D3DVIEWPORT8& viewport = VertexBufferPool::Instance().Viewport();
+    EXPECT_EQ(viewport.Width, width);
+    EXPECT_EQ(viewport.Height, height);
+    EXPECT_EQ(saver.Step(), 0);
+  }
 }
 
 TEST_F(SaverDeviceTest, CaptureTakesEachPresentedFrameAndEndsTheRun) {

@@ -30,6 +30,7 @@ inline void UseOwnRuntimeDirectory() {
 class TestSaver : public CSaverApp {
  public:
   using CSaverApp::framesCounted;
+  using CSaverApp::presentParameters;
   using CSaverApp::presentedFrameParity;
   using CSaverApp::verifyPassword;
   using CSaverApp::windows9x;

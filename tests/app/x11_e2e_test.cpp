@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/app/process_helpers.h"
@@ -66,19 +67,29 @@ class X11Test : public testing::Test {
   void SetUp() override {
     if (box.Run("command -v Xvfb && command -v xdotool && command -v xwininfo").status != 0)
       GTEST_SKIP() << "Xvfb, xdotool or xwininfo is not installed (tools/install-deps.sh installs them)";
-    // -displayfd picks a free display and writes its number once the server is ready.
-    xvfb = box.Start("Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>" +
-                         Quote((box.Dir() / "xvfb.err").string()),
-                     "xvfb");
-    ASSERT_GT(xvfb, 0);
-    ASSERT_TRUE(Sandbox::WaitFor([&] { return box.Log("xvfb").find('\n') != std::string::npos; }))
-        << "Xvfb did not start: " << e2e::ReadText(box.Dir() / "xvfb.err");
-    display = ":" + box.Log("xvfb").substr(0, box.Log("xvfb").find('\n'));
+    display = StartXvfb("-screen 0 1280x1024x24", "xvfb");
+    ASSERT_FALSE(display.empty());
   }
 
   void TearDown() override {
     for (long pid : started) box.Stop(pid);
-    box.Stop(xvfb);
+    for (long pid : servers) box.Stop(pid);
+  }
+
+  // A virtual X server of the test's own with the given screens and switches; its display
+  // name (":N"), or empty when it did not start.
+  std::string StartXvfb(const std::string& arguments, const std::string& name) {
+    // -displayfd picks a free display and writes its number once the server is ready.
+    const long pid = box.Start("Xvfb -displayfd 1 " + arguments + " -nolisten tcp -noreset 2>" +
+                                   Quote((box.Dir() / (name + ".err")).string()),
+                               name);
+    if (pid <= 0) return "";
+    servers.push_back(pid);
+    if (!Sandbox::WaitFor([&] { return box.Log(name).find('\n') != std::string::npos; })) {
+      ADD_FAILURE() << "Xvfb did not start: " << e2e::ReadText(box.Dir() / (name + ".err"));
+      return "";
+    }
+    return ":" + box.Log(name).substr(0, box.Log(name).find('\n'));
   }
 
   long StartSaver(const std::string& arguments, const std::string& name) {
@@ -129,8 +140,8 @@ class X11Test : public testing::Test {
   }
 
   Sandbox box;
-  long xvfb = 0;
   std::string display;
+  std::vector<long> servers;
   std::vector<long> started;
 };
 
@@ -335,13 +346,35 @@ TEST_F(X11Test, PreviewShowsItsPictureInAChildOfTheGivenWindow) {
   EXPECT_TRUE(Sandbox::WaitFor([&] { return !box.Alive(preview); }, 5000)) << box.Log("preview");
 }
 
+// Mean level of a square of an X window's pixels, -1 when it cannot be read (yet).
+double WindowLevel(Display* x, Window window, int left, int top, int size) {
+  XWindowAttributes wa;
+  if (!XGetWindowAttributes(x, window, &wa) || wa.width < left + size || wa.height < top + size) return -1;
+  XImage* image = XGetImage(x, window, left, top, static_cast<unsigned>(size), static_cast<unsigned>(size),
+                            AllPlanes, ZPixmap);
+  if (!image) return -1;
+  double sum = 0;
+  for (int py = 0; py < size; ++py)
+    for (int px = 0; px < size; ++px) {
+      const unsigned long p = XGetPixel(image, px, py);
+      sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+    }
+  XDestroyImage(image);
+  return sum / (3.0 * size * size);
+}
+
+// The room: dark stone and gold, never the host window's white nor unpainted black.
+bool ShowsRoom(double level) { return level > 8.0 && level < 200.0; }
+
 // A bare X window of the test's own, as a screen-saver host hands its savers: no children
 // that would paint over the saver's drawing.
 class HostWindow {
  public:
-  explicit HostWindow(const std::string& display) : x(XOpenDisplay(display.c_str())) {
+  // On the display's default screen, or on the given one.
+  explicit HostWindow(const std::string& display, int screen = -1) : x(XOpenDisplay(display.c_str())) {
     if (!x) return;
-    id = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 320, 200, 0, 0, WhitePixel(x, DefaultScreen(x)));
+    if (screen < 0) screen = DefaultScreen(x);
+    id = XCreateSimpleWindow(x, RootWindow(x, screen), 0, 0, 320, 200, 0, 0, WhitePixel(x, screen));
     XStoreName(x, id, "host");
     XMapWindow(x, id);
     XSync(x, False);
@@ -349,26 +382,17 @@ class HostWindow {
   ~HostWindow() {
     if (x) XCloseDisplay(x);
   }
+  // As xscreensaver does on unblanking, right after it sent its saver SIGTERM.
+  void Destroy() {
+    XDestroyWindow(x, id);
+    XSync(x, False);
+  }
   void Resize(int width, int height) {
     XResizeWindow(x, id, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(x, False);
   }
   // Mean level of a square of the window's pixels, -1 when it cannot be read (yet).
-  double Level(int left, int top, int size) {
-    XWindowAttributes wa;
-    if (!XGetWindowAttributes(x, id, &wa) || wa.width < left + size || wa.height < top + size) return -1;
-    XImage* image = XGetImage(x, id, left, top, static_cast<unsigned>(size), static_cast<unsigned>(size), AllPlanes,
-                              ZPixmap);
-    if (!image) return -1;
-    double sum = 0;
-    for (int py = 0; py < size; ++py)
-      for (int px = 0; px < size; ++px) {
-        const unsigned long p = XGetPixel(image, px, py);
-        sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
-      }
-    XDestroyImage(image);
-    return sum / (3.0 * size * size);
-  }
+  double Level(int left, int top, int size) { return WindowLevel(x, id, left, top, size); }
   std::string Name() {
     char* name = nullptr;
     std::string result;
@@ -388,7 +412,8 @@ TEST_F(X11Test, HackDrawsIntoTheGivenWindowAndFollowsItsSize) {
   HostWindow host(display);
   ASSERT_TRUE(host.x) << "cannot open " << display;
   const std::string hostId = std::to_string(host.id);
-  StartSaver("-window-id " + hostId + " -fps", "hack");
+  // Switches as xscreensaver's settings pane gives them for its preview: the window wins over -root.
+  StartSaver("-root -fps --window-id " + hostId, "hack");
   // A second one beside it, as a host runs one per monitor: it is not kept from starting.
   const long second = StartSaver("-window-id " + hostId, "hack2");
 
@@ -418,14 +443,138 @@ TEST_F(X11Test, HackSwitchesAreChecked) {
   } cases[] = {
       {"-fps", 2},                        // no window to draw into
       {"-window-id nonsense", 2},         // not a window id
-      {"-root -window-id 0x400001", 2},   // two windows
+      {"-window-id 1 -window-id 2", 2},   // two windows
       {"-window-id 0x7ffffff1", 1},       // no such window on the display
+      {"-root -window-id 0x7ffffff1", 1}, // the window given wins over -root, and is not there
       {"-root /s", 2},                    // a saver switch besides the host's
+      {"-root --size 64x64", 2},          // the host decides the size
+      {"-root --bench 2", 2},             // a headless run is no hack
+      {"-root -delay soon", 2},           // not microseconds
   };
   for (const auto& c : cases) {
     const auto run = box.Run(box.Env(display) + " " + Quote(kExe) + " " + c.arguments);
     EXPECT_EQ(run.status, c.status) << c.arguments << ": " << run.output;
   }
+}
+
+// xscreensaver starts one hack per monitor, all in the same second and so with the same
+// clock seed: each window's hack still flies a first track of its own. The same seed stands
+// in for the same second; the same window with that seed flies the same track again.
+TEST_F(X11Test, HacksStartedTogetherFlyDifferentFirstTracks) {
+  HostWindow left(display);
+  HostWindow right(display);
+  ASSERT_TRUE(left.x && right.x) << "cannot open " << display;
+  // The first track of each run, read from its trace (written a line a frame).
+  auto firstTracks = [&](const std::vector<std::pair<HostWindow*, std::string>>& runs) {
+    std::vector<long> pids;
+    for (const auto& [window, name] : runs)
+      pids.push_back(StartSaver("-window-id " + std::to_string(window->id) + " --seed 41 --trace " +
+                                    Quote((box.Dir() / (name + ".jsonl")).string()),
+                                name));
+    std::vector<std::string> tracks;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      std::string trace;
+      Sandbox::WaitFor([&] {
+        trace = e2e::ReadText(box.Dir() / (runs[i].second + ".jsonl"));
+        return trace.find('\n') != std::string::npos;
+      });
+      const size_t at = trace.find("\"track\": ");
+      tracks.push_back(at == std::string::npos ? "none" : trace.substr(at, trace.find(',', at) - at));
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+      box.Run("kill -TERM " + std::to_string(pids[i]));
+      EXPECT_TRUE(Exited(pids[i])) << runs[i].second;
+    }
+    return tracks;
+  };
+  const std::vector<std::string> together = firstTracks({{&left, "left"}, {&right, "right"}});
+  ASSERT_EQ(together.size(), 2u);
+  EXPECT_NE(together[0], "none") << box.Log("left");
+  EXPECT_NE(together[0], together[1]) << "two windows, one first track";
+  EXPECT_EQ(firstTracks({{&left, "left_again"}}), std::vector<std::string>{together[0]})
+      << "one window and seed, two first tracks";
+}
+
+// Where nothing can draw (a display without GLX), a hack and the headless runs say so on
+// standard error and end with status 1 at once: no box that nobody could answer.
+TEST_F(X11Test, RunsThatCannotDrawEndWithStatusOneAndNoBox) {
+  const std::string noGl = StartXvfb("-screen 0 800x600x24 -extension GLX", "xvfb_nogl");
+  ASSERT_FALSE(noGl.empty());
+  const std::string frames = Quote((box.Dir() / "frames").string());
+  const std::vector<std::string> runs = {"-root", "-root -fps", "/t --capture " + frames + " --frames 2", "/t --bench 1"};
+  for (const std::string& arguments : runs) {
+    const auto run = box.Run(box.Env(noGl) + " timeout 60 " + Quote(kExe) + " " + arguments);
+    EXPECT_EQ(run.status, 1) << arguments << ": " << run.output;
+    EXPECT_NE(run.output.find("Could not find any compatible Direct3D devices"), std::string::npos)
+        << arguments << ": " << run.output;
+    EXPECT_NE(box.Run("export DISPLAY=" + noGl + "; xdotool search --name 'Error'").status, 0)
+        << arguments << " left a box";
+  }
+}
+
+// The ordinary runs show their error in a box, as on Windows; a SIGTERM still ends the run
+// while the box waits for an answer, and takes the box with it.
+TEST_F(X11Test, EndSignalEndsTheRunWhileAMessageBoxIsUp) {
+  const std::string noGl = StartXvfb("-screen 0 800x600x24 -extension GLX", "xvfb_nogl");
+  ASSERT_FALSE(noGl.empty());
+  auto boxes = [&] { return box.Run("export DISPLAY=" + noGl + "; xdotool search --name '^Error!$'").status == 0; };
+  for (const char* mode : {"/t", "/s"}) {
+    const long saver = box.Start(box.Env(noGl) + " " + Quote(kExe) + " " + mode, "boxed");
+    started.push_back(saver);
+    ASSERT_TRUE(Sandbox::WaitFor(boxes)) << mode << " showed no box: " << box.Log("boxed");
+    box.Run("kill -TERM " + std::to_string(saver));
+    EXPECT_TRUE(Sandbox::WaitFor([&] { return !box.Alive(saver); }, 5000)) << mode << " outlived SIGTERM";
+    EXPECT_FALSE(boxes()) << mode << " left its box behind";
+  }
+}
+
+// xscreensaver unblanks by sending SIGTERM and destroying the window at once; the frame
+// under way then calls the dead window. Whichever comes first, and with no SIGTERM at all,
+// the hack ends quietly with status 0: no X error printed, no status 1 from Xlib.
+TEST_F(X11Test, HackWhoseWindowIsDestroyedEndsQuietly) {
+  for (const bool signalToo : {true, false, true, false, true}) {
+    HostWindow host(display);
+    ASSERT_TRUE(host.x) << "cannot open " << display;
+    const std::string name = signalToo ? "unblank" : "destroyed";
+    const auto pidFile = box.Dir() / (name + ".pid");
+    const auto statusFile = box.Dir() / (name + ".status");
+    std::filesystem::remove(statusFile);
+    // The shell waits for the hack and keeps its status; the hack alone gets the signal.
+    started.push_back(box.Start("sh -c " + Quote(box.Env(display) + " XSCREENSAVER_WINDOW=" + std::to_string(host.id) +
+                                                 " " + Quote(kExe) + " -root & echo $! >" +
+                                                 Quote(pidFile.string()) + "; wait $!; echo $? >" +
+                                                 Quote(statusFile.string())),
+                                name));
+    ASSERT_TRUE(Sandbox::WaitFor([&] { return ShowsRoom(host.Level(100, 60, 50)); })) << box.Log(name);
+    if (signalToo) box.Run("kill -TERM $(cat " + Quote(pidFile.string()) + ")");
+    host.Destroy();
+    ASSERT_TRUE(Sandbox::WaitFor([&] { return std::filesystem::exists(statusFile); })) << name << " went on";
+    EXPECT_EQ(e2e::ReadText(statusFile), "0\n") << name << ": " << box.Log(name);
+    EXPECT_EQ(box.Log(name).find("X Error"), std::string::npos) << box.Log(name);
+    EXPECT_EQ(box.Log(name).find("X error"), std::string::npos) << box.Log(name);
+  }
+}
+
+// On a display with two X screens a hack draws on whichever screen its window is on: the
+// root of screen 1 under DISPLAY=:N.1, and a window on screen 1 handed over under :N.
+TEST_F(X11Test, HacksDrawOnEveryXScreen) {
+  const std::string two = StartXvfb("-screen 0 800x600x24 -screen 1 640x480x24", "xvfb_two");
+  ASSERT_FALSE(two.empty());
+  Display* x = XOpenDisplay(two.c_str());
+  ASSERT_TRUE(x) << "cannot open " << two;
+  ASSERT_EQ(ScreenCount(x), 2);
+  HostWindow onSecond(two, 1);
+  started.push_back(box.Start(box.Env(two + ".1") + " " + Quote(kExe) + " -root", "root1"));
+  started.push_back(box.Start(box.Env(two) + " " + Quote(kExe) + " -window-id " + std::to_string(onSecond.id),
+                              "window1"));
+  EXPECT_TRUE(Sandbox::WaitFor([&] { return ShowsRoom(WindowLevel(x, RootWindow(x, 1), 400, 300, 50)); }))
+      << box.Log("root1");
+  EXPECT_TRUE(Sandbox::WaitFor([&] { return ShowsRoom(onSecond.Level(100, 60, 50)); })) << box.Log("window1");
+  for (const char* log : {"root1", "window1"}) {
+    EXPECT_EQ(box.Log(log).find("no OpenGL context"), std::string::npos) << box.Log(log);
+    EXPECT_EQ(box.Log(log).find("Could not find"), std::string::npos) << box.Log(log);
+  }
+  XCloseDisplay(x);
 }
 
 }  // namespace

@@ -63,7 +63,11 @@ run_saver "$prefix/libexec/xscreensaver/velmora3d" /t --capture "$work/frames" -
 # window (status 1); a switch it refuses is a usage error (status 2).
 xml=$prefix/share/xscreensaver/config/velmora3d.xml
 xmllint --noout "$xml" || fail "velmora3d.xml is not well-formed"
-mapfile -t switches < <(grep -o 'arg\(-set\|-unset\)\?="[^"]*"' "$xml" | sed 's/^[^"]*"//; s/"$//')
+# The slider's "%" takes the top of its range, where a range too wide for the saver would
+# show; a switch with a value is two words.
+top=$(grep -o 'high="[0-9]*"' "$xml" | head -n1 | tr -dc 0-9)
+mapfile -t switches < <(grep -o 'arg\(-set\|-unset\)\?="[^"]*"' "$xml" | sed 's/^[^"]*"//; s/"$//' |
+                        sed "s/%/$top/" | tr ' ' '\n')
 [ "${#switches[@]}" -ge 3 ] || fail "velmora3d.xml names too few switches: ${switches[*]}"
 hack_status() {
   local status=0

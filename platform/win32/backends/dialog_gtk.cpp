@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/win32/backends/gtk_start.h"
 #include "platform/win32/dialog_internal.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/gdi_internal.h"
@@ -52,6 +53,8 @@ struct GtkDialog {
 GtkDialog& Native(DialogState& dialog) { return *static_cast<GtkDialog*>(dialog.native); }
 GtkWidget* Widget(const DialogControlState& c) { return static_cast<GtkWidget*>(c.native); }
 
+}  // namespace
+
 bool StartGtk() {
   static const bool started = [] {
     gtk_disable_setlocale();  // the process keeps the C locale for its number formatting
@@ -65,6 +68,8 @@ bool StartGtk() {
   }();
   return started;
 }
+
+namespace {
 
 // The base units and line height of the dialog font on this screen.
 void MeasureFont(GtkWidget* window, BaseUnits* base, int* fontHeight) {

@@ -19,6 +19,9 @@ SDL_Window* SdlWindowFromHwnd(HWND hwnd);
 // The current client size of a window drawn into a host's X window (SetHostWindow); false
 // for every other window.
 bool HostedWindowSize(SDL_Window* window, int* width, int* height);
+// True for a window drawn into a host's X window that the host has destroyed, or when the
+// run is ending anyway; the run is then told to end. Looks at the X window now.
+bool HostedWindowLost(SDL_Window* window);
 
 // What the Direct3D layer needs to tell a lost device: whether the window is minimised or
 // without the focus now, and a count of the times it was minimised or lost the focus, so a

@@ -11,6 +11,7 @@
 #include "platform/win32/backends.h"
 #include "platform/win32/backends/sdl_bridge.h"
 #include "platform/win32/backends/sdl_video.h"
+#include "platform/win32/backends/x11_host.h"
 #include "platform/win32/display_list.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/gdi_internal.h"
@@ -36,7 +37,8 @@ struct SdlState {
   int cursorCount = 0;     // ShowCursor's display count
   uint32_t buttons = 0;    // MK_ button flags as we have seen them
   unsigned long hostWindow = 0;  // set with SetHostWindow, for the next top-level window
-  bool hostWindowSet = false;
+  bool hostWindowSet = false;    // not yet taken by a window
+  bool hosted = false;           // SetHostWindow was called: the run draws into a host's window
   uint64_t hostLookMs = 0;       // when a host window's size was last looked at
   CursorTag arrowCursor{32512};  // LoadCursorA's one cursor
 };
@@ -463,12 +465,14 @@ bool EnsureSdlVideo() {
     return false;
   }
   g_sdl.started = true;
+  if (g_sdl.hosted) CatchHostXErrors(g_sdl.hostWindow);
   ApplyCursor();
   return true;
 }
 
 void PumpSdlEvents() {
   if (!g_sdl.started) return;
+  if (g_sdl.hosted) CheckHostXErrors();
   SDL_PumpEvents();
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
@@ -503,14 +507,25 @@ bool HostedWindowSize(SDL_Window* window, int* width, int* height) {
   if (now - g_sdl.hostLookMs >= 250) {
     g_sdl.hostLookMs = now;
     int hostWidth = 0, hostHeight = 0;
-    if (ForeignWindowSize(Data(*w).host, &hostWidth, &hostHeight) &&
-        (hostWidth != w->windowRect.right || hostHeight != w->windowRect.bottom)) {
+    if (!ForeignWindowSize(Data(*w).host, &hostWidth, &hostHeight)) {
+      // The host destroyed its window (xscreensaver does as it unblanks): the run is over.
+      RequestEnd();
+    } else if (hostWidth != w->windowRect.right || hostHeight != w->windowRect.bottom) {
       w->windowRect = RECT{0, 0, hostWidth, hostHeight};
       PostMessageA(w->handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(hostWidth, hostHeight));
     }
   }
   *width = w->windowRect.right;
   *height = w->windowRect.bottom;
+  return true;
+}
+
+bool HostedWindowLost(SDL_Window* window) {
+  auto w = window ? FindWindowBySdlId(SDL_GetWindowID(window)) : nullptr;
+  if (!w || !Data(*w).host) return false;
+  int width = 0, height = 0;
+  if (!host::EndRequested() && ForeignWindowSize(Data(*w).host, &width, &height)) return false;
+  RequestEnd();
   return true;
 }
 
@@ -535,10 +550,14 @@ bool platform::host::SetHostWindow(unsigned long xWindow) {
   if (xWindow == kRootWindow) xWindow = X11RootWindow();
   int width = 0, height = 0;
   if (xWindow == 0 || !ForeignWindowSize(xWindow, &width, &height)) return false;
+  if (!g_sdl.started) UseHostScreen(xWindow);
   g_sdl.hostWindow = xWindow;
   g_sdl.hostWindowSet = true;
+  g_sdl.hosted = true;
   return true;
 }
+
+unsigned long platform::host::HostWindowId() { return g_sdl.hostWindow; }
 
 HCURSOR WINAPI LoadCursorA(HINSTANCE, LPCSTR) { return reinterpret_cast<HCURSOR>(&g_sdl.arrowCursor); }
 

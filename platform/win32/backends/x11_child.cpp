@@ -260,6 +260,15 @@ bool ForeignWindowSize(unsigned long xWindow, int* width, int* height) {
   return true;
 }
 
+int ForeignWindowScreen(unsigned long xWindow) {
+  Display* d = X();
+  if (!d) return -1;
+  XErrorTrap trap(d);
+  XWindowAttributes wa;
+  if (!XGetWindowAttributes(d, xWindow, &wa) || trap.Failed()) return -1;
+  return XScreenNumberOfScreen(wa.screen);
+}
+
 unsigned long X11RootWindow() {
   Display* d = X();
   return d ? DefaultRootWindow(d) : 0;
