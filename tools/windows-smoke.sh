@@ -3,11 +3,13 @@
 # saver inside a Wine virtual desktop (full-screen devices change the display mode, which
 # only the virtual desktop allows on a bare X server).
 #   tools/windows-smoke.sh [path/to/Velmora3D.scr]
-# Checks: the test mode's headless capture writes frames that show the room; the
-# full-screen saver runs and a key ends it; the configuration dialog opens, Escape cancels
-# it and OK stores the settings in Wine's registry; the build's image and Vorbis decoders
-# (velmora-decode-check.exe beside the build's tests) decode the saver's own media and load
-# or refuse every file of the shared vectors' fuzz/ folder (skipped when they are absent).
+# Checks: the test mode's headless capture writes frames that show the room; a benchmark
+# outside the virtual desktop ends by itself, a failure said on standard error and no box
+# shown; the full-screen saver runs and a key ends it; the configuration dialog opens,
+# Escape cancels it and OK stores the settings in Wine's registry; the build's image and
+# Vorbis decoders (velmora-decode-check.exe beside the build's tests) decode the saver's own
+# media and load or refuse every file of the shared vectors' fuzz/ folder (skipped when
+# they are absent).
 # Set VELMORA_VECTORS to take the vectors from elsewhere than ../shared/vectors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -56,6 +58,18 @@ spread=$(convert "$frames/frame_0002.png" -gravity North -crop 100%x80%+0+0 +rep
          -format '%[fx:standard_deviation]' info:)
 awk -v s="$spread" 'BEGIN { exit !(s > 0.04) }' || fail "frame_0002.png is flat (grey deviation $spread): no room drawn"
 echo "windows-smoke: capture wrote 3 frames (grey deviation $spread)"
+
+# 1b. A headless run outside the virtual desktop, where the test mode's full-screen device
+#     cannot change the display mode: it may fail, but it says so on standard error and
+#     ends by itself, with no box that nobody would answer.
+bench_status=0
+timeout 120 "$wine" "$(winpath "$scr")" /t --bench 2 >"$work/bench.log" 2>&1 || bench_status=$?
+[ "$bench_status" -ne 124 ] || fail "the benchmark outside a virtual desktop did not end (a message box waiting?)"
+if [ "$bench_status" -ne 0 ]; then
+  grep -q 'Could not find any compatible Direct3D devices' "$work/bench.log" ||
+    { cat "$work/bench.log" >&2; fail "the benchmark outside a virtual desktop failed (status $bench_status) without saying why"; }
+fi
+echo "windows-smoke: the benchmark outside a virtual desktop ended by itself (status $bench_status)"
 
 # 2. Full screen: runs until a key is pressed.
 desktop "$(winpath "$scr")" /s >"$work/full.log" 2>&1 &
