@@ -60,6 +60,38 @@ double MeanLevel(const Image& image, int x0, int y0, int w, int h) {
   return sum / (3.0 * w * h);
 }
 
+// Mean level of a square of an X window's pixels, -1 when it cannot be read (yet).
+double WindowLevel(Display* x, Window window, int left, int top, int size) {
+  XWindowAttributes wa;
+  if (!XGetWindowAttributes(x, window, &wa) || wa.width < left + size || wa.height < top + size) return -1;
+  XImage* image = XGetImage(x, window, left, top, static_cast<unsigned>(size), static_cast<unsigned>(size),
+                            AllPlanes, ZPixmap);
+  if (!image) return -1;
+  double sum = 0;
+  for (int py = 0; py < size; ++py)
+    for (int px = 0; px < size; ++px) {
+      const unsigned long p = XGetPixel(image, px, py);
+      sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+    }
+  XDestroyImage(image);
+  return sum / (3.0 * size * size);
+}
+
+// The pixels of a window's top left 64 x 64 corner, to tell one frame from the next; empty
+// when they cannot be read.
+std::string Picture(Display* x, Window window) {
+  XImage* image = XGetImage(x, window, 0, 0, 64, 64, AllPlanes, ZPixmap);
+  if (!image) return "";
+  std::string pixels;
+  for (int py = 0; py < 64; ++py)
+    for (int px = 0; px < 64; ++px) pixels += std::to_string(XGetPixel(image, px, py)) + ",";
+  XDestroyImage(image);
+  return pixels;
+}
+
+// The room: dark stone and gold, never the host window's white nor unpainted black.
+bool ShowsRoom(double level) { return level > 8.0 && level < 200.0; }
+
 class X11Test : public testing::Test {
  protected:
   X11Test() : box(testing::UnitTest::GetInstance()->current_test_info()->name()) {}
@@ -258,33 +290,39 @@ TEST_F(X11Test, OpenConfigurationDialogKeepsTheSaverFromStarting) {
   EXPECT_TRUE(SaverWindows().empty());
 }
 
+// The moves are sent once the saver draws frames, and their effect is read once it has drawn
+// frames after them: the loop takes every waiting message before each frame, so the test
+// holds however fast or slow the frames come (a frame cap, a loaded machine).
 TEST_F(X11Test, MouseMovesEndTheRunUnlessSwitchedOff) {
+  Display* x = XOpenDisplay(display.c_str());
+  ASSERT_TRUE(x) << "cannot open " << display;
   for (const bool exitOnMove : {false, true}) {
     WriteRegistry(exitOnMove ? "\"ExitOnMouseMove\"=dword:00000002" : "\"ExitOnMouseMove\"=dword:00000001");
     const long saver = StartSaver("/t", exitOnMove ? "saver_on" : "saver_off");
     const std::string window = WaitForSaverWindow();
     ASSERT_FALSE(window.empty());
-    // Batches of ten moves to distinct points inside the window. The exact count (the
-    // 31st message ends the run) is checked on the message queue itself; here the moves
-    // go through X, which adds crossing motion of its own.
-    int moves = 0;
-    auto moveTen = [&] {
-      std::string script;
-      for (int i = 0; i < 10; ++i, ++moves)
-        script += "xdotool mousemove --window " + window + " " + std::to_string(10 + moves % 50 * 11) + " " +
-                  std::to_string(20 + moves % 30 * 12) + "; ";
-      X(script);
+    const Window id = std::stoul(window);
+    // Waits for two new pictures in the window: two frames presented since the call.
+    auto framesDrawn = [&](int limitMs) {
+      for (int frame = 0; frame < 2; ++frame) {
+        const std::string before = Picture(x, id);
+        if (!Sandbox::WaitFor([&] { return Picture(x, id) != before; }, limitMs)) return false;
+      }
+      return true;
     };
+    ASSERT_TRUE(framesDrawn(60000)) << "the saver draws no frames: " << box.Log(exitOnMove ? "saver_on" : "saver_off");
+    // Moves to distinct points inside the window, more than the 30 the saver allows. The
+    // exact count (the 31st message ends the run) is checked on the message queue itself;
+    // here the moves go through X, which adds crossing motion of its own.
+    std::string script;
+    for (int i = 0; i < 50; ++i)
+      script += "xdotool mousemove --window " + window + " " + std::to_string(10 + i * 11) + " " +
+                std::to_string(20 + i % 30 * 12) + "; ";
+    X(script);
     if (exitOnMove) {
-      // Keep moving until the run ends: on a loaded machine the window may be mapped
-      // only after the first batches went by.
-      EXPECT_TRUE(Sandbox::WaitFor([&] {
-        moveTen();
-        return !box.Alive(saver);
-      })) << moves << " mouse moves did not end the run";
+      EXPECT_TRUE(Sandbox::WaitFor([&] { return !box.Alive(saver); }, 60000)) << "50 mouse moves did not end the run";
     } else {
-      for (int batch = 0; batch < 10; ++batch) moveTen();
-      X("sleep 0.5");
+      EXPECT_TRUE(framesDrawn(60000)) << "the saver stopped drawing";
       EXPECT_TRUE(box.Alive(saver)) << "mouse moves ended the run with ExitOnMouseMove off";
       box.Stop(saver);
       ASSERT_TRUE(Exited(saver));
@@ -292,6 +330,7 @@ TEST_F(X11Test, MouseMovesEndTheRunUnlessSwitchedOff) {
       box.Run("rm -f " + Quote((box.Dir() / "run").string()) + "/velmora3d/*");
     }
   }
+  XCloseDisplay(x);
 }
 
 TEST_F(X11Test, PreviewShowsItsPictureInAChildOfTheGivenWindow) {
@@ -345,26 +384,6 @@ TEST_F(X11Test, PreviewShowsItsPictureInAChildOfTheGivenWindow) {
   box.Stop(host);
   EXPECT_TRUE(Sandbox::WaitFor([&] { return !box.Alive(preview); }, 5000)) << box.Log("preview");
 }
-
-// Mean level of a square of an X window's pixels, -1 when it cannot be read (yet).
-double WindowLevel(Display* x, Window window, int left, int top, int size) {
-  XWindowAttributes wa;
-  if (!XGetWindowAttributes(x, window, &wa) || wa.width < left + size || wa.height < top + size) return -1;
-  XImage* image = XGetImage(x, window, left, top, static_cast<unsigned>(size), static_cast<unsigned>(size),
-                            AllPlanes, ZPixmap);
-  if (!image) return -1;
-  double sum = 0;
-  for (int py = 0; py < size; ++py)
-    for (int px = 0; px < size; ++px) {
-      const unsigned long p = XGetPixel(image, px, py);
-      sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
-    }
-  XDestroyImage(image);
-  return sum / (3.0 * size * size);
-}
-
-// The room: dark stone and gold, never the host window's white nor unpainted black.
-bool ShowsRoom(double level) { return level > 8.0 && level < 200.0; }
 
 // A bare X window of the test's own, as a screen-saver host hands its savers: no children
 // that would paint over the saver's drawing.
