@@ -32,23 +32,23 @@ HRESULT CRoomSaver::PostLoad(IDirect3DDevice8*) {
   return 0;
 }
 
-void CRoomSaver::EnterRoom(MonitorRoom& other) {
+void CRoomSaver::SwapDeviceSide(MonitorRoom& other) {
   std::swap(device, other.device);
   std::swap(presentParameters, other.presentParameters);
   std::swap(glyphTextures, other.glyphTextures);
   std::swap(overlayQuadId, other.overlayQuadId);
   std::swap(presentedFrameParity, other.presentedFrameParity);
+}
+
+void CRoomSaver::EnterRoom(MonitorRoom& other) {
+  SwapDeviceSide(other);
   VertexBufferPool::Select(other.pool.get());
   SelectTextureStore(other.store);
   room = &other;
 }
 
 void CRoomSaver::LeaveRoom(MonitorRoom& other) {
-  std::swap(device, other.device);
-  std::swap(presentParameters, other.presentParameters);
-  std::swap(glyphTextures, other.glyphTextures);
-  std::swap(overlayQuadId, other.overlayQuadId);
-  std::swap(presentedFrameParity, other.presentedFrameParity);
+  SwapDeviceSide(other);
   VertexBufferPool::Select(nullptr);
   SelectTextureStore(nullptr);
   room = &firstRoom;

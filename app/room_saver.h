@@ -95,6 +95,9 @@ class CRoomSaver : public CSaverApp {
   // selected with it) and its room the one the operations act on; LeaveRoom undoes it.
   void EnterRoom(MonitorRoom& other);
   void LeaveRoom(MonitorRoom& other);
+  // Exchanges the framework's device, its present parameters and the overlay's device objects
+  // with the room's: both operations above are this one swap plus the selection.
+  void SwapDeviceSide(MonitorRoom& other);
   // The room as seen at the end of the old track goes into the cross-fade's snapshot.
   void CaptureForFade(IDirect3DDevice8* device);
   // After a room frame is presented: the trace and the benchmark take it.

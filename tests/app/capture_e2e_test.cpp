@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/app/process_helpers.h"
+#include "tests/support/sanitizer.h"
 
 namespace {
 
@@ -18,17 +19,6 @@ using e2e::Sandbox;
 
 const std::string kExe = VELMORA_EXE;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 struct Image {
   int width = 0;

@@ -17,20 +17,10 @@
 #include "platform/host.h"
 #include "tests/app/saver_test_support.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/sanitizer.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 class TestRoomSaver : public CRoomSaver {
  public:

@@ -16,6 +16,8 @@ import struct
 import sys
 import zlib
 
+from track_names import track_names
+
 
 def read_png(path):
     """Width, height, channels and the unfiltered rows of an 8-bit, non-interlaced PNG."""
@@ -73,16 +75,6 @@ def clipped_share(path):
         reds, greens = line[0::channels], line[1::channels]
         clipped += sum(1 for r, g in zip(reds, greens) if r >= 250 and g >= 240)
     return clipped / (width * height)
-
-
-def track_names(path):
-    names = []
-    with open(path) as source:
-        for line in source:
-            words = line.split("#")[0].split()
-            if len(words) >= 2 and words[0] == "track":
-                names.append(words[1])
-    return names
 
 
 def main():

@@ -14,6 +14,8 @@ import math
 import subprocess
 import sys
 
+from track_names import track_names
+
 
 def view_direction(yaw, pitch):
     a, b = math.radians(yaw), math.radians(pitch)
@@ -46,16 +48,6 @@ def figures(poses, dt):
     half = [angle(poses[i][1], poses[i - lag][1]) for i in range(lag, len(poses))]
     return {"length": len(poses) * dt, "travel": travel, "turn": sum(steps),
             "peak_rate": max(steps) / dt if steps else 0.0, "max_half_second": max(half) if half else 0.0}
-
-
-def track_names(path):
-    names = []
-    with open(path) as source:
-        for line in source:
-            words = line.split("#")[0].split()
-            if len(words) >= 2 and words[0] == "track":
-                names.append(words[1])
-    return names
 
 
 def main():
