@@ -64,6 +64,9 @@ std::uint64_t Hash(const unsigned char* data, std::size_t size) {
 }
 
 bool SameFile(const std::string& path, std::uint64_t size, std::uint64_t hash) {
+  // Only a plain file can be the frame (and a FIFO put there would hold the read for ever).
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) return false;
   std::ifstream in(path, std::ios::binary);
   std::vector<unsigned char> bytes;
   try {

@@ -319,14 +319,16 @@ TEST(CaptureTest, AFrameTooLargeForMemorySaysOutOfMemory) {
   EXPECT_EQ(result.output.find("0x8007000E"), std::string::npos) << result.output;
 }
 
-// A frame removed or replaced while the capture runs (here with the run held by SIGSTOP,
-// so it is still running): the run does not report success.
+// A frame removed or replaced (by a file, or by a FIFO that must not hold the final check)
+// while the capture runs, here held by SIGSTOP so that it still runs: no success.
 TEST(CaptureTest, FramesRemovedOrReplacedDuringTheRunFailIt) {
   Sandbox box("capture_changed");
-  for (const char* change : {"rm", "replace"}) {
+  for (const std::string change : {"rm", "replace", "fifo"}) {
     const auto frames = box.Dir() / change;
     const std::string first = Quote((frames / "frame_0000.png").string());
-    const std::string act = std::string(change) == "rm" ? "rm " + first : "echo other >" + first;
+    const std::string act = change == "rm" ? "rm " + first
+                            : change == "replace" ? "echo other >" + first
+                                                  : "rm " + first + "; mkfifo " + first;
     const auto result = box.Run(box.Env() + " " + Quote(kExe) + " /t --capture " + Quote(frames.string()) +
                                 " --frames 3000 --every 1000 --size 64x48 & p=$!; "
                                 "for i in $(seq 6000); do [ -s " + first + " ] && break; sleep 0.005; done; "
