@@ -132,7 +132,7 @@ HRESULT D3D8Device::Init(D3DPRESENT_PARAMETERS* params) {
   // and crashes on a host's window taken back a moment ago (seen with xscreensaver's
   // unblanking during start-up): look first.
   if (win32::HostedWindowLost(m_window)) return D3DERR_NOTAVAILABLE;
-  m_context = SDL_GL_CreateContext(m_window);
+  m_context = win32::CreateWindowGlContext(m_window);
   if (!m_context) {
     std::fprintf(stderr, "d3d8: no OpenGL context on the device window: %s\n", SDL_GetError());
     return D3DERR_NOTAVAILABLE;

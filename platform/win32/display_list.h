@@ -21,6 +21,7 @@ struct DisplayInfo {
   std::string description; // human-readable adapter name
   RECT bounds{};           // desktop coordinates
   bool primary = false;
+  int xScreen = -1;        // X11: the X screen of a display off SDL's own screen, else -1
   DisplayMode current;
   std::vector<DisplayMode> modes;
 };

@@ -266,6 +266,42 @@ TEST_F(X11Test, AllMonitorsDrawsTheRoomOnEachHeadOfOneScreen) {
   EXPECT_TRUE(Exited(saver)) << box.Log("saver");
 }
 
+// Two X screens: SDL opens windows on its own screen only, so the one on the other screen is
+// an X window made there. Each screen shows the lit room; a key ends the run with status 0.
+TEST_F(X11Test, AllMonitorsDrawsTheRoomOnEachXScreen) {
+  if (box.Run("command -v import").status != 0) GTEST_SKIP() << "import (imagemagick) is not installed";
+  display = StartXvfb("-screen 0 640x480x24 -screen 1 640x480x24", "xvfb2");
+  ASSERT_FALSE(display.empty());
+  WriteRegistry("\"AllMonitors\"=dword:00000002");
+  const long saver = box.Start(
+      "sh -c " + Quote(box.Env(display) + " " + Quote(kExe) + " /s; echo status=$?"), "saver");
+  started.push_back(saver);
+
+  // Black is 0; the room is far brighter.
+  auto level = [&](int screen) {
+    const auto shot = box.Dir() / ("screen" + std::to_string(screen) + ".png");
+    Image image;
+    if (X("import -display " + display + "." + std::to_string(screen) + " -window root " + Quote(shot.string()))
+                .status != 0 ||
+        !LoadImage(shot, &image) || image.width != 640 || image.height != 480)
+      return 0.0;
+    return MeanLevel(image, 0, 0, 640, 480);
+  };
+  double first = 0, second = 0;
+  Sandbox::WaitFor([&] {
+    first = level(0);
+    second = level(1);
+    return first > 20 && second > 20;
+  });
+  EXPECT_GT(first, 20) << "screen 0 is dark\n" << box.Log("saver");
+  EXPECT_GT(second, 20) << "screen 1 is dark\n" << box.Log("saver");
+  const std::vector<std::string> windows = SaverWindows();
+  ASSERT_FALSE(windows.empty()) << box.Log("saver");
+  X("xdotool key --window " + windows.front() + " a");
+  EXPECT_TRUE(Exited(saver)) << box.Log("saver");
+  EXPECT_NE(box.Log("saver").find("status=0"), std::string::npos) << box.Log("saver");
+}
+
 TEST_F(X11Test, SecondInstanceEndsSilently) {
   const long first = StartSaver("/t", "first");
   ASSERT_FALSE(WaitForSaverWindow().empty()) << box.Log("first");

@@ -16,6 +16,11 @@ namespace platform::win32 {
 // blits into it.
 SDL_Window* SdlWindowFromHwnd(HWND hwnd);
 
+// A GL context for the window, made current: SDL's own, except for a window on another X
+// screen than SDL's, where SDL would look for the window's visual on its own screen and
+// fail; that one is made with the window's own visual. Null on failure (SDL_GetError).
+void* CreateWindowGlContext(SDL_Window* window);
+
 // The current client size of a window drawn into a host's X window (SetHostWindow); false
 // for every other window.
 bool HostedWindowSize(SDL_Window* window, int* width, int* height);

@@ -6,6 +6,7 @@
 
 #include "platform/win32/backends.h"
 #include "platform/win32/backends/sdl_video.h"
+#include "platform/win32/backends/x11_screens.h"
 #include "platform/win32/backends/xinerama.h"
 
 namespace platform::win32 {
@@ -45,6 +46,7 @@ std::vector<DisplayInfo> QuerySdlDisplays() {
     if (d.modes.empty()) d.modes.push_back(d.current);
     list.push_back(std::move(d));
   }
+  PlaceXScreens(list);
   return SplitDisplaysAtHeads(std::move(list), QueryXineramaHeads());
 }
 

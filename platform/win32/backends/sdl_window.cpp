@@ -12,6 +12,7 @@
 #include "platform/win32/backends/sdl_bridge.h"
 #include "platform/win32/backends/sdl_video.h"
 #include "platform/win32/backends/x11_host.h"
+#include "platform/win32/backends/x11_screens.h"
 #include "platform/win32/display_list.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/gdi_internal.h"
@@ -50,6 +51,8 @@ struct SdlWindowData : NativeWindow {
   uint32_t id = 0;         // SDL's window id, as its events name the window
   bool glClaimed = false;  // the Direct3D layer draws it with GL: no window surface for GDI
   unsigned long host = 0;  // the foreign X window drawn into, if any
+  unsigned long screenWindow = 0;  // our X window on another X screen than SDL's, if any
+  POINT origin{};                  // where that screen lies in desktop coordinates
 };
 
 SdlWindowData& Data(WindowRecord& w) { return static_cast<SdlWindowData&>(*w.native); }
@@ -218,8 +221,9 @@ void OnWindowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_MOVED: {
       RECT& r = w->windowRect;
       LONG width = r.right - r.left, height = r.bottom - r.top;
-      r.left = e.data1 - w->insets.left;
-      r.top = e.data2 - w->insets.top;
+      const POINT origin = Data(*w).origin;
+      r.left = origin.x + e.data1 - w->insets.left;
+      r.top = origin.y + e.data2 - w->insets.top;
       r.right = r.left + width;
       r.bottom = r.top + height;
       SendToWindow(w->handle, WM_MOVE, 0, PointParam(e.data1, e.data2));
@@ -342,6 +346,47 @@ bool CreateHosted(WindowRecord& w) {
   return true;
 }
 
+// The display of another X screen than SDL's own that holds the middle of the rectangle.
+const DisplayInfo* OtherScreenDisplay(const RECT& r) {
+  const LONG x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+  for (const DisplayInfo& d : Displays())
+    if (d.xScreen >= 0 && x >= d.bounds.left && x < d.bounds.right && y >= d.bounds.top && y < d.bounds.bottom)
+      return &d;
+  return nullptr;
+}
+
+// SDL opens windows on its own X screen only: on another one we make the X window and SDL
+// adopts it for GL, as a host's. Its events go to SDL's connection, which selects them here.
+bool CreateOnOtherScreen(WindowRecord& w, const DisplayInfo& display) {
+  SdlWindowData& data = Data(w);
+  const RECT& r = w.windowRect;
+  data.origin = POINT{display.bounds.left, display.bounds.top};
+  const int width = std::max<int>(1, r.right - r.left - w.insets.left - w.insets.right);
+  const int height = std::max<int>(1, r.bottom - r.top - w.insets.top - w.insets.bottom);
+  data.screenWindow = MakeXScreenWindow(display.xScreen, r.left + w.insets.left - data.origin.x,
+                                        r.top + w.insets.top - data.origin.y, width, height);
+  if (data.screenWindow) {
+    SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+    data.window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(data.screenWindow)));
+  }
+  if (!data.window) {
+    std::fprintf(stderr, "velmora3d: a window cannot be made on X screen %d: %s\n", display.xScreen, SDL_GetError());
+    DestroyXScreenWindow(data.screenWindow);
+    data.screenWindow = 0;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  data.id = SDL_GetWindowID(data.window);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(data.window, &info) && info.subsystem == SDL_SYSWM_X11)
+    XSelectInput(info.info.x11.display, info.info.x11.window,
+                 KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                     EnterWindowMask | LeaveWindowMask | ExposureMask | StructureNotifyMask | FocusChangeMask);
+  SetX11Class(data.window, w.className);
+  return true;
+}
+
 bool SdlCreate(WindowRecord& w) {
   w.native = std::make_unique<SdlWindowData>();
   SdlWindowData& data = Data(w);
@@ -366,6 +411,7 @@ bool SdlCreate(WindowRecord& w) {
   if ((w.style & WS_POPUP) && (w.exStyle & WS_EX_TOPMOST) && CoversDisplayExactly(w.windowRect))
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (data.host) return CreateHosted(w);
+  if (const DisplayInfo* other = OtherScreenDisplay(w.windowRect)) return CreateOnOtherScreen(w, *other);
   const RECT& r = w.windowRect;
   int width = std::max<int>(1, r.right - r.left - w.insets.left - w.insets.right);
   int height = std::max<int>(1, r.bottom - r.top - w.insets.top - w.insets.bottom);
@@ -391,6 +437,8 @@ bool SdlCreate(WindowRecord& w) {
 void SdlDestroy(WindowRecord& w) {
   SdlWindowData& data = Data(w);
   if (data.window) SDL_DestroyWindow(data.window);
+  DestroyXScreenWindow(data.screenWindow);
+  data.screenWindow = 0;
   data.window = nullptr;
   data.id = 0;
 }
@@ -422,7 +470,7 @@ void SdlSetGeometry(WindowRecord& w) {
   }
   if (SDL_GetWindowFlags(data.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(data.window);
   const RECT& r = w.windowRect;
-  SDL_SetWindowPosition(data.window, r.left + w.insets.left, r.top + w.insets.top);
+  SDL_SetWindowPosition(data.window, r.left + w.insets.left - data.origin.x, r.top + w.insets.top - data.origin.y);
   SDL_SetWindowSize(data.window, std::max<int>(1, r.right - r.left - w.insets.left - w.insets.right),
                     std::max<int>(1, r.bottom - r.top - w.insets.top - w.insets.bottom));
   SDL_SetWindowAlwaysOnTop(data.window, (w.exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
@@ -497,6 +545,18 @@ SDL_Window* SdlWindowFromHwnd(HWND hwnd) {
   if (!data || !data->window) return nullptr;
   data->glClaimed = true;
   return data->window;
+}
+
+void* CreateWindowGlContext(SDL_Window* window) {
+  auto w = window ? FindWindowBySdlId(SDL_GetWindowID(window)) : nullptr;
+  if (!w || !Data(*w).screenWindow) return SDL_GL_CreateContext(window);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  void* context = MakeXScreenGlContext(info.info.x11.display, info.info.x11.window);
+  // SDL keeps its own note of the current context; tell it through its own call.
+  if (context) SDL_GL_MakeCurrent(window, context);
+  return context;
 }
 
 bool HostedWindowSize(SDL_Window* window, int* width, int* height) {
